@@ -1,0 +1,118 @@
+/* rtxContext.cpp - initialising, checking, copying, resetting and freeing a
+ * context record. */
+#include "rtxContext.h"
+
+#include <cstring>
+
+#define RTX_THIS_MODULE "rtxContext"
+
+int rtxPreInitContext(RtxContext* pctxt) {
+    memset(pctxt, 0, sizeof(*pctxt));
+    pctxt->initCode = RTXCTXT_INIT_CODE;
+    return 0;
+}
+
+int rtxInitContext(RtxContext* pctxt) {
+    rtxErrInit();
+    rtxPreInitContext(pctxt);
+    /* A heap that cannot be created now is created by the first allocation. */
+    rtxMemHeapCreate(&pctxt->pMemHeap);
+    return 0;
+}
+
+int rtxInitContextBuffer(RtxContext* pctxt, uint8_t* bufaddr, uint32_t bufsiz) {
+    if (pctxt->initCode != RTXCTXT_INIT_CODE)
+        return LOG_RTERRNEW(pctxt, RTERR_NOTINIT);
+
+    if (bufaddr != nullptr) {
+        pctxt->buffer.data = bufaddr;
+        pctxt->buffer.size = bufsiz;
+        pctxt->buffer.dynamic = FALSE;
+    } else {
+        uint32_t size = (bufsiz == 0) ? RTXCTXT_DEF_BUFSIZE : bufsiz;
+        uint8_t* data = (uint8_t*)rtxMemHeapAlloc(pctxt, size);
+        if (data == nullptr)
+            return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
+        pctxt->buffer.data = data;
+        pctxt->buffer.size = size;
+        pctxt->buffer.dynamic = TRUE;
+    }
+    pctxt->buffer.byteIndex = 0;
+    pctxt->buffer.bitOffset = 8;
+    return 0;
+}
+
+int rtxCheckContext(RtxContext* pctxt) {
+    return (pctxt != nullptr && pctxt->initCode == RTXCTXT_INIT_CODE) ? 0 : RTERR_NOTINIT;
+}
+
+/* Releases the attached stream; installed by the stream layer so that the
+ * core does not depend on it. */
+void (*g_rtxStreamReleaseHook)(RtxContext* pctxt) = nullptr;
+
+void rtxFreeContext(RtxContext* pctxt) {
+    if (pctxt->buffer.dynamic && pctxt->buffer.data != nullptr) {
+        if (pctxt->flags & RTXCTXT_SAVE_BUFFER)
+            rtxMemHeapMarkSaved(pctxt, pctxt->buffer.data, TRUE);
+        else if (rtxMemHeapCheckPtr(pctxt, pctxt->buffer.data))
+            rtxMemHeapFreePtr(pctxt, pctxt->buffer.data);
+    }
+    if (pctxt->pStream != nullptr && g_rtxStreamReleaseHook != nullptr)
+        g_rtxStreamReleaseHook(pctxt);
+    rtxErrReset(pctxt);
+    rtxFreeAppInfo(pctxt, pctxt->pXMLInfo);
+    rtxFreeAppInfo(pctxt, pctxt->pAppInfo2);
+    rtxMemHeapRelease(pctxt);
+    pctxt->initCode = 0;
+}
+
+void rtxFreeAppInfo(RtxContext* pctxt, RtxAppInfo* pAppInfo) {
+    if (pAppInfo == nullptr)
+        return;
+    if (pAppInfo->freeFunc != nullptr)
+        pAppInfo->freeFunc(pctxt);
+    if (rtxMemHeapCheckPtr(pctxt, pAppInfo))
+        rtxMemHeapFreePtr(pctxt, pAppInfo);
+}
+
+void rtxResetAppInfo(RtxContext* pctxt, RtxAppInfo* pAppInfo) {
+    if (pAppInfo != nullptr && pAppInfo->resetFunc != nullptr)
+        pAppInfo->resetFunc(pctxt);
+}
+
+void rtxResetContext(RtxContext* pctxt) {
+    rtxResetAppInfo(pctxt, pctxt->pXMLInfo);
+    rtxResetAppInfo(pctxt, pctxt->pAppInfo2);
+    rtxMemHeapReset(pctxt);
+    /* The heap reset recycled the memory of these lists and of a dynamic
+     * buffer: forget them so nothing points into reused memory. */
+    rtxDListInit(&pctxt->errInfoList);
+    rtxDListInit(&pctxt->elemNameStack);
+    rtxDListInit(&pctxt->patternCache);
+    pctxt->errInfo.status = 0;
+    pctxt->errInfo.parmCount = 0;
+    if (pctxt->buffer.dynamic && !rtxMemHeapCheckPtr(pctxt, pctxt->buffer.data)) {
+        memset(&pctxt->buffer, 0, sizeof(pctxt->buffer));
+    }
+}
+
+void rtxCopyContext(RtxContext* pdest, RtxContext* psrc) {
+    pdest->buffer = psrc->buffer;
+    pdest->flags = psrc->flags;
+}
+
+void rtxCtxtSetFlag(RtxContext* pctxt, uint32_t mask) {
+    pctxt->flags |= mask;
+}
+
+void rtxCtxtClearFlag(RtxContext* pctxt, uint32_t mask) {
+    pctxt->flags &= ~mask;
+}
+
+void rtxCtxtSetMemHeap(RtxContext* pctxt, RtxContext* pSrcCtxt) {
+    if (pctxt == nullptr || pSrcCtxt == nullptr || pctxt->pMemHeap == pSrcCtxt->pMemHeap)
+        return;
+    rtxMemHeapRelease(pctxt);
+    pctxt->pMemHeap = pSrcCtxt->pMemHeap;
+    rtxMemHeapAddRef(pctxt);
+}
