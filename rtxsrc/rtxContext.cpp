@@ -1,6 +1,7 @@
 /* rtxContext.cpp - initialising, checking, copying, resetting and freeing a
  * context record. */
 #include "rtxContext.h"
+#include "rtxStream.h"
 
 #include <cstring>
 
@@ -46,10 +47,6 @@ int rtxCheckContext(RtxContext* pctxt) {
     return (pctxt != nullptr && pctxt->initCode == RTXCTXT_INIT_CODE) ? 0 : RTERR_NOTINIT;
 }
 
-/* Releases the attached stream; installed by the stream layer so that the
- * core does not depend on it. */
-void (*g_rtxStreamReleaseHook)(RtxContext* pctxt) = nullptr;
-
 void rtxFreeContext(RtxContext* pctxt) {
     if (pctxt->buffer.dynamic && pctxt->buffer.data != nullptr) {
         if (pctxt->flags & RTXCTXT_SAVE_BUFFER)
@@ -57,8 +54,7 @@ void rtxFreeContext(RtxContext* pctxt) {
         else if (rtxMemHeapCheckPtr(pctxt, pctxt->buffer.data))
             rtxMemHeapFreePtr(pctxt, pctxt->buffer.data);
     }
-    if (pctxt->pStream != nullptr && g_rtxStreamReleaseHook != nullptr)
-        g_rtxStreamReleaseHook(pctxt);
+    rtxStreamRelease(pctxt);
     rtxErrReset(pctxt);
     rtxFreeAppInfo(pctxt, pctxt->pXMLInfo);
     rtxFreeAppInfo(pctxt, pctxt->pAppInfo2);
