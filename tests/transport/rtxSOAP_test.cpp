@@ -455,3 +455,31 @@ TEST(rtxSoapAcceptConn, EchoOverLoopback) {
               "Content-Length: 4\r\nConnection: close\r\n\r\npong",
               reply);
 }
+
+/* With diagnostics on, every line read and written is traced; text from
+ * outside is printed as it is, never used as a format. */
+TEST_F(HttpFixture, DiagnosticsTraceEveryLine) {
+    (&ctx)->flags |= RTXCTXT_DIAG;
+    sp.feed("POST / HTTP/1.1\r\nX-Evil: %s%n%s\r\nContent-Length: 2\r\n\r\nok");
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, receive());
+    fflush(stdout);
+    std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("POST / HTTP/1.1\nX-Evil: %s%n%s\nContent-Length: 2\n\n", trace);
+
+    rtxStreamClose(&ctx);
+    sp.finish();
+    SocketPair out;
+    ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, out.near, RTXSTRM_OUTPUT | RTXSTRM_UNBUFFERED));
+    out.drain();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, rtxSoapSendHttp(&conn, "100%"));
+    fflush(stdout);
+    trace = testing::internal::GetCapturedStdout();
+    rtxStreamClose(&ctx);
+    out.finish();
+    EXPECT_EQ("POST / HTTP/1.1\nHost: 127.0.0.1:9123\nContent-Type: text/xml; charset=utf-8\n"
+              "Content-Length: 4\nConnection: close\n\n100%\n",
+              trace);
+}
