@@ -48,13 +48,15 @@ int rtxCheckContext(RtxContext* pctxt) {
 }
 
 void rtxFreeContext(RtxContext* pctxt) {
+    /* The stream goes first: closing a direct-buffer stream still flushes
+     * the bytes it collected in the context buffer. */
+    rtxStreamRelease(pctxt);
     if (pctxt->buffer.dynamic && pctxt->buffer.data != nullptr) {
         if (pctxt->flags & RTXCTXT_SAVE_BUFFER)
             rtxMemHeapMarkSaved(pctxt, pctxt->buffer.data, TRUE);
         else if (rtxMemHeapCheckPtr(pctxt, pctxt->buffer.data))
             rtxMemHeapFreePtr(pctxt, pctxt->buffer.data);
     }
-    rtxStreamRelease(pctxt);
     rtxErrReset(pctxt);
     rtxFreeAppInfo(pctxt, pctxt->pXMLInfo);
     rtxFreeAppInfo(pctxt, pctxt->pAppInfo2);

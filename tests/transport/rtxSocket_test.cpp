@@ -13,6 +13,7 @@
 #include "TransportTestUtil.h"
 #include "rtxSocket.h"
 #include "rtxStream.h"
+#include "rtxBuffer.h"
 #include "rtxStreamSocket.h"
 
 static bool isOpen(int fd) {
@@ -270,4 +271,21 @@ TEST_F(SocketStreamFixture, DescriptorZeroIsASocket) {
     EXPECT_EQ(0, rtxStreamClose(&ctx));
     dup2(savedStdin, 0);
     close(savedStdin);
+}
+
+TEST(rtxFreeContext, FlushesCollectedOutputBeforeFreeingTheBuffer) {
+    SocketPair sp;
+    sp.drain();
+    RtxContext ctxt;
+    rtxInitContext(&ctxt);
+    /* A buffered socket stream: rtxWriteBytes puts a direct-buffer stream
+     * in front of it, which collects the bytes in the context buffer. */
+    ASSERT_EQ(0, rtxStreamSocketAttach(&ctxt, sp.near, RTXSTRM_OUTPUT));
+    /* Large enough to be a system allocation of its own, so that a use
+     * after free shows in the sanitizer build. */
+    ASSERT_EQ(0, rtxInitContextBuffer(&ctxt, nullptr, 1u << 20));
+    ASSERT_EQ(0, rtxWriteBytes(&ctxt, (const uint8_t*)"collected", 9));
+    ASSERT_EQ(RTXSTRM_KIND_DIRECTBUF, ctxt.pStream->kind);
+    rtxFreeContext(&ctxt);
+    EXPECT_EQ("collected", sp.finish());
 }
