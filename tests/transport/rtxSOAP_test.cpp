@@ -483,3 +483,23 @@ TEST_F(HttpFixture, DiagnosticsTraceEveryLine) {
               "Content-Length: 4\nConnection: close\n\n100%\n",
               trace);
 }
+
+/* The record's text copies are replaced, not accumulated: reading many
+ * messages on one record keeps the heap small. */
+TEST(rtxSoapRecvHttp, RepeatedMessagesDoNotAccumulate) {
+    std::string one = "POST / HTTP/1.1\r\nHost: " + std::string(500, 'h') + "\r\nSOAPAction: \"" +
+                      std::string(500, 'a') + "\"\r\n\r\n";
+    std::string all;
+    for (int i = 0; i < 200; i++)
+        all += one;
+    SocketPair sp;
+    AllocationMeter meter;
+    TestContext ctx;
+    RtxSoapConn conn;
+    ASSERT_EQ(0, rtxSoapInitConn(&conn, &ctx, 0, nullptr));
+    ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
+    sp.feed(all);
+    for (int i = 0; i < 200; i++)
+        ASSERT_EQ(0, rtxSoapRecvHttp(&conn));
+    EXPECT_LT(meter.peak(), 64 * 1024);
+}

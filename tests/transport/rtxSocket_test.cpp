@@ -289,3 +289,14 @@ TEST(rtxFreeContext, FlushesCollectedOutputBeforeFreeingTheBuffer) {
     rtxFreeContext(&ctxt);
     EXPECT_EQ("collected", sp.finish());
 }
+
+TEST(rtxSocket, ReceiveTimeLimitIsAReadFailure) {
+    SocketPair sp;
+    struct timeval limit = {0, 50000};
+    ASSERT_EQ(0, setsockopt(sp.near, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)));
+    TestContext ctx;
+    ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT));
+    uint8_t byte;
+    /* The peer stays silent: the wait ends as a socket error. */
+    EXPECT_EQ(RTERR_INVSOCKET, rtxStreamBlockingRead(&ctx, &byte, 1));
+}
