@@ -304,3 +304,11 @@ TEST(rtxSocket, ReceiveTimeLimitIsAReadFailure) {
     /* The peer stays silent: the wait ends as a socket error. */
     EXPECT_EQ(RTERR_INVSOCKET, rtxStreamBlockingRead(&ctx, &byte, 1));
 }
+
+TEST(rtxSocket, CloseDoesNotWaitForEndlessInput) {
+    SocketPair sp;
+    sp.feed(std::string(8 << 20, 'e')); /* far more than the drain takes */
+    uint8_t first;
+    ASSERT_EQ(1, rtxSocketRecv(sp.near, &first, 1));
+    EXPECT_EQ(0, rtxSocketClose(sp.near)); /* returns; the feeder then fails */
+}
