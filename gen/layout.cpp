@@ -172,7 +172,9 @@ class Analyzer {
     void addName(const std::string& name, const Loc& loc) {
         auto [it, fresh] = names_.emplace(name, loc);
         if (!fresh) {
-            fail(loc, "'" + name + "' already defined at " + it->second.str());
+            bool newer = loc.line >= it->second.line;
+            fail(newer ? loc : it->second,
+                 "'" + name + "' already defined at " + (newer ? it->second : loc).str());
         }
     }
 

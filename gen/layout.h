@@ -103,7 +103,8 @@ struct Schema {
     const Layout* find(const std::string& name) const;
 };
 
-/* Checks the model and derives the schema; throws ModelError. */
+/* Checks the model and derives the schema; throws ModelError. The schema
+ * points into the model, which must outlive it. */
 Schema analyze(const Model& model);
 
 /* C type of a scalar kind (Text -> RtXmlString, I32 -> int32_t ...). */

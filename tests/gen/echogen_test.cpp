@@ -1,0 +1,159 @@
+// Tests of the generator by its output: golden files of a tiny model, the
+// naming rules on awkward names, and file:line errors for broken models.
+#include "emit.h"
+#include "layout.h"
+#include "model.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace echogen;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+}
+
+const std::string kDataDir = RT_TEST_DATA_DIR;
+
+TEST(Echogen, TinyModelMatchesGoldenFiles) {
+    Model model = parseModelFile(kDataDir + "/tiny.model");
+    Schema schema = analyze(model);
+    for (const GeneratedFile& f : emitRecords(schema)) {
+        SCOPED_TRACE(f.name);
+        std::string golden = readFile(kDataDir + "/" + f.name + ".golden");
+        EXPECT_EQ(golden, f.text) << "The generated " << f.name
+                                  << " differs from its golden file. If the change is "
+                                  << "intended, regenerate with:\n  build/gen/echogen "
+                                     "tests/gen/data/tiny.model /tmp/g && "
+                                  << "cp /tmp/g/" << f.name << " tests/gen/data/" << f.name
+                                  << ".golden";
+    }
+}
+
+const char kHead[] = "module m\n"
+                     "nstable ns\n"
+                     "namespace 1 ex urn:x\n"
+                     "targetns 1\n";
+
+TEST(Echogen, NamingRulesOnAwkwardNames) {
+    std::string text = std::string(kHead) + "type Odd\n"
+                                            "  elem class xsd:string\n"
+                                            "  elem int xsd:int\n"
+                                            "  elem errno xsd:int\n"
+                                            "  elem a-b xsd:string\n"
+                                            "  elem Foo xsd:string\n"
+                                            "  elem foo xsd:string\n"
+                                            "  elem boolean xsd:boolean ?\n"
+                                            "  elem 9lives xsd:string\n"
+                                            "  elem title xsd:string\n"
+                                            "  elem _seq_ xsd:string ?\n"
+                                            "  attr title xsd:boolean\n"
+                                            "  attr a.c xsd:string required\n"
+                                            "end\n";
+    Model model = parseModel(text, "names.model");
+    Schema schema;
+    try {
+        schema = analyze(model);
+    } catch (const ModelError& e) {
+        /* the counts are not declared: the layout is built before they are checked */
+        ASSERT_NE(std::string(e.what()).find("missing 'expect"), std::string::npos) << e.what();
+    }
+    Model again = parseModel(text + "expect type_records 1\nexpect group_records 0\n"
+                                    "expect element_records 0\nexpect message_records 0\n"
+                                    "expect initializers 1\nexpect presence_records 1\n"
+                                    "expect simple_types 0\nexpect enumerations 0\n"
+                                    "expect enum_helpers 0\nexpect tests 0\n"
+                                    "expect append_helpers 0\nexpect namespaces 1\n",
+                             "names.model");
+    schema = analyze(again);
+    const Layout* odd = schema.find("Odd");
+    ASSERT_NE(nullptr, odd);
+    std::vector<std::string> names;
+    std::vector<std::string> flags;
+    for (const Member& m : odd->members) {
+        names.push_back(m.name);
+        if (m.optional) {
+            flags.push_back(m.flag + "@" + std::to_string(m.bit));
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"presence", "class_", "int_", "errno_", "a_b", "Foo", "foo",
+                                        "boolean_", "_9lives", "title_1", "_seq_", "title", "a_c",
+                                        "nsAttrs"}),
+              names);
+    EXPECT_EQ((std::vector<std::string>{"hasBoolean@0", "hasSeq@1", "hasTitle@2"}), flags);
+}
+
+struct BadModel {
+    const char* id;
+    std::string text;
+    const char* error; /* expected message, file:line included */
+};
+
+TEST(Echogen, BrokenModelsFailWithFileAndLine) {
+    const std::string h = kHead; /* four lines */
+    const BadModel cases[] = {
+        {"unknown entry", h + "frob x\n", "bad.model:5: unknown entry 'frob'"},
+        {"unterminated quote", h + "enum E xsd:string \"abc\n",
+         "bad.model:5: unterminated quoted word"},
+        {"bad bounds", h + "type T\n  elem a xsd:string 3..1\nend\n",
+         "bad.model:6: bad occurrence bounds '3..1'"},
+        {"unknown option", h + "type T\n  elem a xsd:string often\nend\n",
+         "bad.model:6: unknown member option 'often'"},
+        {"unknown type", h + "type T\n  elem a xsd:nothing\nend\n",
+         "bad.model:6: unknown type 'xsd:nothing'"},
+        {"unknown shape", h + "type T use Nope\n", "bad.model:5: unknown shape 'Nope'"},
+        {"shape arity", h + "shape S a\n  elem $a xsd:int\nend\ntype T use S x y\n",
+         "bad.model:8: shape 'S' takes 1 arguments"},
+        {"block not closed", h + "type T\n  elem a xsd:int\n",
+         "bad.model:6: block not closed by 'end' at end of file"},
+        {"duplicate name", h + "type T\nend\nenum T xsd:string a\n",
+         "bad.model:7: 'T' already defined at dir/bad.model:5"},
+        {"member clash", h + "type T\n  elem a-b xsd:int\n  elem a.b xsd:int\nend\n",
+         "bad.model:5: record 'T' has two members named 'a_b'"},
+        {"test order", h + "test 1 A a xsd:int\n",
+         "bad.model:5: test row 1 out of table order (expected 0)"},
+        {"group kind", h + "type G\nend\ntype T\n  group G\nend\n",
+         "bad.model:8: 'G' is not a group record"},
+        {"enum range", h + "enum E xsd:unsignedInt 4294967296\n",
+         "bad.model:5: value '4294967296' does not fit uint32_t"},
+        {"count check", h + "expect tests 3\n",
+         "bad.model:5: count check failed: tests is 0, the model expects 3"},
+        {"missing count", h, "bad.model:1: missing 'expect append_helpers' (the model yields 0)"},
+        {"no module", "nstable x\n", "bad.model:1: the model needs 'module' and 'nstable' entries"},
+    };
+    for (const BadModel& c : cases) {
+        SCOPED_TRACE(c.id);
+        try {
+            analyze(parseModel(c.text, "dir/bad.model"));
+            ADD_FAILURE() << "no error";
+        } catch (const ModelError& e) {
+            EXPECT_EQ(std::string("dir/") + c.error, e.what());
+        }
+    }
+}
+
+TEST(Echogen, EnumerationRowsAndRanges) {
+    Model model = parseModelFile(kDataDir + "/tiny.model");
+    Schema schema = analyze(model);
+    ASSERT_EQ(2u, schema.enums.size());
+    const EnumLayout& colour = schema.enums[0];
+    ASSERT_TRUE(colour.text);
+    std::vector<std::string> order;
+    for (const EnumRow& r : colour.rows) {
+        order.push_back(r.text + "=" + std::to_string(r.code) + "/" + std::to_string(r.valueIndex));
+    }
+    // red 0, green 1, blue 2 sorted: blue, green, red; code v is at row valueIndex[v].
+    EXPECT_EQ((std::vector<std::string>{"blue=2/2", "green=1/1", "red=0/0"}), order);
+    const EnumLayout& small = schema.enums[1];
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"1", "3"}, {"7", "7"}}),
+              small.ranges);
+}
+
+} // namespace
