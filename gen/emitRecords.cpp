@@ -35,30 +35,27 @@ std::string itemType(const Member& m) {
     return m.itemKind == CKind::Record ? m.itemRecord : cType(m.itemKind);
 }
 
-std::string rangeType(CKind width) {
+/* Row type and lookup of a numeric enumeration table: the suffix names the
+ * width, as the runtime's range tests do (none for int32). */
+std::string widthSuffix(CKind width) {
     switch (width) {
     case CKind::U32:
-        return "RtxNumericRangeU32";
+        return "U32";
     case CKind::I64:
-        return "RtxNumericRange64";
+        return "64";
     case CKind::U64:
-        return "RtxNumericRangeU64";
+        return "U64";
     default:
-        return "RtxNumericRange";
+        return "";
     }
 }
 
+std::string rangeType(CKind width) {
+    return "RtxNumericRange" + widthSuffix(width);
+}
+
 std::string rangeTest(CKind width) {
-    switch (width) {
-    case CKind::U32:
-        return "rtxTestNumericEnumU32";
-    case CKind::I64:
-        return "rtxTestNumericEnum64";
-    case CKind::U64:
-        return "rtxTestNumericEnumU64";
-    default:
-        return "rtxTestNumericEnum";
-    }
+    return "rtxTestNumericEnum" + widthSuffix(width);
 }
 
 std::string fixedName(const Layout& l, const Member& m) {
@@ -86,6 +83,21 @@ std::string memberComment(const Member& m) {
         c += std::string(c.empty() ? "" : "; ") + m.flag + " (bit " + std::to_string(m.bit) + ")";
     }
     return c.empty() ? "" : " /* " + c + " */";
+}
+
+/* Opening of every initializer: the context check, which records one
+ * entry of this module and leaves the record untouched on failure. */
+const char kInitFrame[] = "int Init_$name$(RtxContext* pctxt, $name$* pvalue)\n"
+                          "{\n"
+                          "    int stat = rtxCheckContext(pctxt);\n"
+                          "    if (stat < 0) {\n"
+                          "        return LOG_RTERR(pctxt, stat);\n"
+                          "    }\n";
+
+/* The model entry a record comes from, as a comment. */
+std::string recordRef(const Schema& s, const Layout& l) {
+    return modelRef(s, familyWord(l.family),
+                    l.rec->kind == RecordKind::Element ? l.rec->xmlName : l.name, l.rec->loc);
 }
 
 class RecordsEmitter {
@@ -191,9 +203,7 @@ class RecordsEmitter {
     }
 
     void recordDecl(const Layout& l) {
-        h_.print("\n" + modelRef(s_, familyWord(l.family),
-                                 l.rec->kind == RecordKind::Element ? l.rec->xmlName : l.name,
-                                 l.rec->loc));
+        h_.print("\n" + recordRef(s_, l));
         h_.print("typedef struct $name$ {\n", {{"name", l.name}});
         h_.indent();
         for (const Member& m : l.members) {
@@ -232,15 +242,16 @@ class RecordsEmitter {
                      "union {\n");
             for (const Member& a : m.alts) {
                 h_.print("    $type$ $name$;$comment$\n",
-                         {{"type", a.kind == CKind::Record ? a.record : cType(a.kind)},
+                         {{"type", a.kind == CKind::Record ? "struct " + a.record : cType(a.kind)},
                           {"name", a.name},
                           {"comment", memberComment(a)}});
             }
             h_.print("} u;\n");
             break;
         case CKind::Record:
+            /* "struct" keeps a member named like its type (QNameAttribute) legal */
             v["type"] = m.record;
-            h_.print("$type$ $name$;$comment$\n", v);
+            h_.print("struct $type$ $name$;$comment$\n", v);
             break;
         case CKind::ElemOrder:
             v["count"] = std::to_string(m.arraySize);
@@ -311,15 +322,9 @@ class RecordsEmitter {
         for (const Test& t : m_.tests) {
             Vars v = messageVars(t);
             for (const char* which : {"req", "resp"}) {
-                v["msg"] = v[which];
                 c_.print("\n" + modelRef(s_, "test", t.name, t.loc));
-                c_.print("int Init_$msg$(RtxContext* pctxt, $msg$* pvalue)\n"
-                         "{\n"
-                         "    int stat = rtxCheckContext(pctxt);\n"
-                         "    if (stat < 0) {\n"
-                         "        return LOG_RTERR(pctxt, stat);\n"
-                         "    }\n"
-                         "    (void)Init_$elem$(pctxt, &pvalue->$member$);\n"
+                c_.print(kInitFrame, {{"name", v[which]}});
+                c_.print("    (void)Init_$elem$(pctxt, &pvalue->$member$);\n"
                          "    return 0;\n"
                          "}\n",
                          v);
@@ -383,16 +388,8 @@ class RecordsEmitter {
     }
 
     void initDef(const Layout& l) {
-        c_.print("\n" + modelRef(s_, familyWord(l.family),
-                                 l.rec->kind == RecordKind::Element ? l.rec->xmlName : l.name,
-                                 l.rec->loc));
-        c_.print("int Init_$name$(RtxContext* pctxt, $name$* pvalue)\n"
-                 "{\n"
-                 "    int stat = rtxCheckContext(pctxt);\n"
-                 "    if (stat < 0) {\n"
-                 "        return LOG_RTERR(pctxt, stat);\n"
-                 "    }\n",
-                 {{"name", l.name}});
+        c_.print("\n" + recordRef(s_, l));
+        c_.print(kInitFrame, {{"name", l.name}});
         c_.indent();
         for (const Member& m : l.members) {
             initMember(l, m);
@@ -409,7 +406,9 @@ class RecordsEmitter {
             break;
         case CKind::Text:
         case CKind::Raw:
-            v["text"] = m.fixed.empty() ? "nullptr" : fixedName(l, m);
+            v["text"] = m.fixed.empty() ? "nullptr"
+                                        : "reinterpret_cast<decltype(pvalue->" + m.name +
+                                              ".value)>(" + fixedName(l, m) + ")";
             c_.print("pvalue->$m$.cdata = FALSE;\n"
                      "pvalue->$m$.value = $text$;\n",
                      v);

@@ -729,6 +729,120 @@ class Analyzer {
 
 } // namespace
 
+namespace {
+
+struct Position {
+    std::vector<std::string> rows;
+    bool optional = false;
+};
+
+const Record& recordOf(const Schema& s, const std::string& name) {
+    return *s.find(name)->rec;
+}
+
+/* The element that opens a group or base part. */
+std::string firstElement(const Schema& s, const Record& r) {
+    for (const Part& p : r.parts) {
+        if (p.kind == PartKind::Element) {
+            return p.xmlName;
+        }
+        if (p.kind == PartKind::Group || p.kind == PartKind::Base || p.kind == PartKind::Ext) {
+            return firstElement(s, recordOf(s, p.type));
+        }
+    }
+    return "";
+}
+
+/* Positions of a sequence; a base part contributes its own positions, a
+ * nested choice one position holding every alternative. */
+void addPositions(const Schema& s, const Record& r, std::vector<Position>& out) {
+    for (const Part& p : r.parts) {
+        Position pos;
+        pos.optional = p.occurs.min == 0;
+        if (p.kind == PartKind::Element) {
+            pos.rows.push_back(p.xmlName);
+        } else if (p.kind == PartKind::Group || p.kind == PartKind::Ext) {
+            const Record& g = recordOf(s, p.type);
+            if (g.compositor == Compositor::Choice) {
+                for (const Part& alt : g.parts) {
+                    pos.rows.push_back(alt.xmlName);
+                }
+            } else {
+                pos.rows.push_back(firstElement(s, g));
+            }
+        } else if (p.kind == PartKind::Base) {
+            addPositions(s, recordOf(s, p.type), out);
+            continue;
+        } else {
+            continue;
+        }
+        out.push_back(pos);
+    }
+}
+
+} // namespace
+
+DecoderTables decoderTables(const Schema& schema, const Layout& l) {
+    DecoderTables t;
+    const Record& r = *l.rec;
+    for (const Member& m : l.members) {
+        if (m.attribute) {
+            t.attrs.emplace_back(m.part->xmlName, m.part->qualified ? schema.model->targetNs : 0);
+        }
+    }
+    if (r.compositor == Compositor::Union || r.compositor == Compositor::Simple) {
+        return t;
+    }
+    std::vector<Position> positions;
+    addPositions(schema, r, positions);
+    bool list = l.append != AppendForm::None ||
+                (positions.size() == 1 && !r.parts.empty() &&
+                 std::any_of(r.parts.begin(), r.parts.end(), [](const Part& p) {
+                     return (p.kind == PartKind::Element || p.kind == PartKind::Group) &&
+                            (p.occurs.repeated() || p.asList);
+                 }));
+    if (r.compositor == Compositor::Choice || r.compositor == Compositor::All || list) {
+        int id = 0;
+        for (const Position& p : positions) {
+            for (const std::string& name : p.rows) {
+                t.elems.push_back({name, id++});
+            }
+        }
+        return t;
+    }
+    std::vector<int> firstRow;
+    for (size_t k = 0; k < positions.size(); k++) {
+        firstRow.push_back(static_cast<int>(t.elems.size()));
+        for (const std::string& name : positions[k].rows) {
+            t.elems.push_back({name, static_cast<int>(k)});
+        }
+        if (!positions[k].optional) {
+            t.lastRequired = static_cast<int>(k);
+        }
+    }
+    for (size_t k = 0; k < positions.size(); k++) {
+        /* rows that may come first here: up to the first required position */
+        size_t end = k;
+        while (end + 1 < positions.size() && positions[end].optional) {
+            end++;
+        }
+        int rows = 0;
+        for (size_t j = k; j <= end; j++) {
+            rows += static_cast<int>(positions[j].rows.size());
+        }
+        t.groups.emplace_back(firstRow[k], rows);
+    }
+    return t;
+}
+
+std::string fieldPath(const Layout& l, const Member& m) {
+    return l.name + "." + m.name;
+}
+
+std::string countPath(const Layout& l, const Member& m) {
+    return m.kind == CKind::Array ? l.name + ".n" : fieldPath(l, m) + ".count";
+}
+
 const Layout* Schema::find(const std::string& name) const {
     for (const Layout& l : layouts) {
         if (l.name == name) {

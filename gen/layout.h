@@ -103,6 +103,28 @@ struct Schema {
     const Layout* find(const std::string& name) const;
 };
 
+/* The static lookup tables a type decoder drives the pull parser with:
+ * element rows (name, ID), sequence positions {first row, row count} and
+ * the last required position, attribute rows (name, namespace row). */
+struct ElemRow {
+    std::string name;
+    int id = 0;
+};
+
+struct DecoderTables {
+    std::vector<ElemRow> elems;
+    std::vector<std::pair<int, int>> groups; /* sequence positions; empty otherwise */
+    int lastRequired = -1;
+    std::vector<std::pair<std::string, int>> attrs;
+};
+
+DecoderTables decoderTables(const Schema& schema, const Layout& layout);
+
+/* Field path of a member in error parameters: "Record.member"; of a count:
+ * "Record.list.count", or "Record.n" for a bounded array. */
+std::string fieldPath(const Layout& layout, const Member& member);
+std::string countPath(const Layout& layout, const Member& member);
+
 /* Checks the model and derives the schema; throws ModelError. The schema
  * points into the model, which must outlive it. */
 Schema analyze(const Model& model);

@@ -22,18 +22,36 @@ std::string readFile(const std::string& path) {
 
 const std::string kDataDir = RT_TEST_DATA_DIR;
 
+// First line where two texts differ, as "line N: golden | generated".
+std::string firstDifference(const std::string& golden, const std::string& generated) {
+    std::istringstream a(golden);
+    std::istringstream b(generated);
+    std::string la;
+    std::string lb;
+    for (int line = 1;; line++) {
+        bool moreA = static_cast<bool>(std::getline(a, la));
+        bool moreB = static_cast<bool>(std::getline(b, lb));
+        if (!moreA && !moreB) {
+            return "";
+        }
+        if (!moreA || !moreB || la != lb) {
+            return "line " + std::to_string(line) + ":\n  golden:    " + (moreA ? la : "<end>") +
+                   "\n  generated: " + (moreB ? lb : "<end>");
+        }
+    }
+}
+
 TEST(Echogen, TinyModelMatchesGoldenFiles) {
     Model model = parseModelFile(kDataDir + "/tiny.model");
     Schema schema = analyze(model);
     for (const GeneratedFile& f : emitRecords(schema)) {
         SCOPED_TRACE(f.name);
-        std::string golden = readFile(kDataDir + "/" + f.name + ".golden");
-        EXPECT_EQ(golden, f.text) << "The generated " << f.name
-                                  << " differs from its golden file. If the change is "
-                                  << "intended, regenerate with:\n  build/gen/echogen "
-                                     "tests/gen/data/tiny.model /tmp/g && "
-                                  << "cp /tmp/g/" << f.name << " tests/gen/data/" << f.name
-                                  << ".golden";
+        std::string diff = firstDifference(readFile(kDataDir + "/" + f.name + ".golden"), f.text);
+        EXPECT_EQ("", diff) << "The generated " << f.name
+                            << " differs from its golden file. If the "
+                            << "change is intended, regenerate with:\n  build/gen/echogen "
+                            << "tests/gen/data/tiny.model /tmp/g && cp /tmp/g/" << f.name
+                            << " tests/gen/data/" << f.name << ".golden";
     }
 }
 
@@ -154,6 +172,94 @@ TEST(Echogen, EnumerationRowsAndRanges) {
     const EnumLayout& small = schema.enums[1];
     EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"1", "3"}, {"7", "7"}}),
               small.ranges);
+}
+
+} // namespace
+
+namespace {
+
+std::string rowsText(const DecoderTables& t) {
+    std::string out;
+    for (const ElemRow& r : t.elems) {
+        out += r.name + ":" + std::to_string(r.id) + " ";
+    }
+    for (const auto& g : t.groups) {
+        out += "{" + std::to_string(g.first) + "," + std::to_string(g.second) + "}";
+    }
+    return out + " last " + std::to_string(t.lastRequired);
+}
+
+// The decoders' tables follow from the model by rule; these rows are the
+// ones the decoder design lists for the structure, reference, extension
+// and nesting types.
+TEST(Echogen, DecoderTablesFollowFromTheModel) {
+    Model model = parseModelFile(kDataDir + "/../../../gen/examples.model");
+    Schema schema = analyze(model);
+    const struct {
+        const char* record;
+        const char* expected;
+    } cases[] = {
+        {"ComplexTypeSequence", "name:0 shade:1 length:2 {0,1}{1,1}{2,1} last 2"},
+        {"ComplexTypeAll", "name:0 shade:1 length:2  last -1"},
+        {"Fruit", "apple:0 orange:1 banana:2  last -1"},
+        {"Mortgage", "amount:0 repayment:1 interestonly:1 {0,1}{1,2} last 1"},
+        {"ElementMinOccurs0", "firstName:0 middleName:1 lastName:2 {0,1}{1,2}{2,1} last 2"},
+        {"NillableMiddleName", "firstName:0 middleName:1 lastName:2 {0,1}{1,1}{2,1} last 2"},
+        {"BareVector", "item1:0 item2:1 item3:2 {0,3}{1,2}{2,1} last -1"},
+        {"ComplexTypeSequenceExtension", "name:0 description:1 {0,1}{1,1} last 1"},
+        {"ExtendedSequenceStrict", "firstName:0 lastName:1 extension:2 {0,1}{1,1}{2,1} last 1"},
+        {"ClientDetails", "forename:0 surname:1 title:2 {0,1}{1,1}{2,1} last 2"},
+        {"SequenceMinOccurs0", "firstName:0 {0,1} last -1"},
+        {"SequenceSequenceElement", "firstName:0 middleName:1 {0,1}{1,1} last 0"},
+        {"SequenceSequenceElement_2", "middleName:0 lastName:1 {0,1}{1,1} last 0"},
+        {"ArticleColors", "articleColor:0  last -1"},
+        {"SequenceMinOccurs1", "sequenceMinOccurs1item:0  last -1"},
+        {"Winter_1", "mnth:0 weather:1 {0,1}{1,1} last 1"},
+        {"IdExample", "text:0 {0,1} last -1"},
+        {"StrictExtension", " last -1"},
+        {"echoNMTOKENSElement_ELEM", "NMTOKENSElement:0 {0,1} last 0"},
+        {"echoNonIdentifierName_ELEM", "non-Identifier-Name:0 {0,1} last 0"},
+        {"UnionMemberTypes", " last -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const Layout* l = schema.find(c.record);
+        ASSERT_NE(nullptr, l);
+        EXPECT_EQ(c.expected, rowsText(decoderTables(schema, *l)));
+    }
+    // Attribute rows: declaration order; the qualified one names the target row.
+    DecoderTables client = decoderTables(schema, *schema.find("ClientName"));
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"phoneNumber", 5}}), client.attrs);
+    DecoderTables discount = decoderTables(schema, *schema.find("Discount"));
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"id", 0}, {"seasonal", 0}}),
+              discount.attrs);
+}
+
+TEST(Echogen, FieldPathsOfMembersAndCounts) {
+    Model model = parseModelFile(kDataDir + "/../../../gen/examples.model");
+    Schema schema = analyze(model);
+    auto member = [&](const char* record,
+                      const char* name) -> std::pair<const Layout*, const Member*> {
+        const Layout* l = schema.find(record);
+        for (const Member& m : l->members) {
+            if (m.name == name) {
+                return {l, &m};
+            }
+        }
+        return {l, nullptr};
+    };
+    auto [a, am] = member("NonPositiveIntegerAttribute", "nonPositiveInteger");
+    ASSERT_NE(nullptr, am);
+    EXPECT_EQ("NonPositiveIntegerAttribute.nonPositiveInteger", fieldPath(*a, *am));
+    auto [b, bm] = member("ItemColors", "_elemList");
+    ASSERT_NE(nullptr, bm);
+    EXPECT_EQ("ItemColors._elemList.count", countPath(*b, *bm));
+    auto [c, cm] = member("ItemColors2", "_elemArray");
+    ASSERT_NE(nullptr, cm);
+    EXPECT_EQ("ItemColors2.n", countPath(*c, *cm));
+    auto [d, dm] = member("echoNMTOKENSElement_ELEM", "NMTOKENSElement");
+    ASSERT_NE(nullptr, dm);
+    EXPECT_EQ("echoNMTOKENSElement_ELEM.NMTOKENSElement.count", countPath(*d, *dm));
 }
 
 } // namespace
