@@ -102,7 +102,10 @@ std::string recordRef(const Schema& s, const Layout& l) {
 
 class RecordsEmitter {
   public:
-    explicit RecordsEmitter(const Schema& s) : s_(s), m_(*s.model) {}
+    RecordsEmitter(const Schema& s, const EmitOptions& options) : s_(s), m_(*s.model) {
+        h_.setTrace(options.trace);
+        c_.setTrace(options.trace);
+    }
 
     std::vector<GeneratedFile> run() {
         header();
@@ -505,8 +508,8 @@ class RecordsEmitter {
 
 } // namespace
 
-std::vector<GeneratedFile> emitRecords(const Schema& schema) {
-    return RecordsEmitter(schema).run();
+std::vector<GeneratedFile> emitRecords(const Schema& schema, const EmitOptions& options) {
+    return RecordsEmitter(schema, options).run();
 }
 
 } // namespace echogen

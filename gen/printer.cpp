@@ -45,7 +45,15 @@ std::string format(const std::string& tmpl, const Vars& vars) {
     return out;
 }
 
-void Printer::print(const std::string& tmpl, const Vars& vars) {
+void Printer::print(const std::string& tmpl, const Vars& vars, const char* file, int line) {
+    if (trace_ && atLineStart_ && !tmpl.empty()) {
+        std::string where = file;
+        size_t slash = where.find_last_of('/');
+        where = where.substr(slash == std::string::npos ? 0 : slash + 1);
+        for (char c : "/* echogen: " + where + ":" + std::to_string(line) + " */\n") {
+            put(c);
+        }
+    }
     for (char c : format(tmpl, vars)) {
         put(c);
     }

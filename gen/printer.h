@@ -18,8 +18,14 @@ using Vars = std::map<std::string, std::string>;
 
 class Printer {
   public:
-    /* Prints `tmpl` with its variables substituted. */
-    void print(const std::string& tmpl, const Vars& vars = {});
+    /* Prints `tmpl` with its variables substituted. With tracing on, a
+     * template that starts a line is preceded by a comment naming the
+     * emitter's source line that printed it. */
+    void print(const std::string& tmpl, const Vars& vars = {}, const char* file = __builtin_FILE(),
+               int line = __builtin_LINE());
+    void setTrace(bool on) {
+        trace_ = on;
+    }
     void indent(int steps = 1);
     void outdent(int steps = 1);
     /* Line number (from 1) that the next character will stand on. */
@@ -36,6 +42,7 @@ class Printer {
     int indent_ = 0;
     int lines_ = 0;
     bool atLineStart_ = true;
+    bool trace_ = false;
 };
 
 /* Substitutes without printing (for one-line pieces); same strictness. */

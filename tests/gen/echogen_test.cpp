@@ -263,3 +263,22 @@ TEST(Echogen, FieldPathsOfMembersAndCounts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Echogen, TraceNamesTheEmitterLine) {
+    Model model = parseModelFile(kDataDir + "/tiny.model");
+    Schema schema = analyze(model);
+    EmitOptions trace;
+    trace.trace = true;
+    std::vector<GeneratedFile> plain = emitRecords(schema);
+    std::vector<GeneratedFile> traced = emitRecords(schema, trace);
+    ASSERT_EQ(plain.size(), traced.size());
+    for (size_t i = 0; i < plain.size(); i++) {
+        SCOPED_TRACE(plain[i].name);
+        EXPECT_EQ(std::string::npos, plain[i].text.find("/* echogen: "));
+        EXPECT_NE(std::string::npos, traced[i].text.find("/* echogen: emitRecords.cpp:"));
+    }
+}
+
+} // namespace
