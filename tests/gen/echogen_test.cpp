@@ -248,18 +248,27 @@ TEST(Echogen, FieldPathsOfMembersAndCounts) {
         }
         return {l, nullptr};
     };
-    auto [a, am] = member("NonPositiveIntegerAttribute", "nonPositiveInteger");
-    ASSERT_NE(nullptr, am);
-    EXPECT_EQ("NonPositiveIntegerAttribute.nonPositiveInteger", fieldPath(*a, *am));
-    auto [b, bm] = member("ItemColors", "_elemList");
-    ASSERT_NE(nullptr, bm);
-    EXPECT_EQ("ItemColors._elemList.count", countPath(*b, *bm));
-    auto [c, cm] = member("ItemColors2", "_elemArray");
-    ASSERT_NE(nullptr, cm);
-    EXPECT_EQ("ItemColors2.n", countPath(*c, *cm));
-    auto [d, dm] = member("echoNMTOKENSElement_ELEM", "NMTOKENSElement");
-    ASSERT_NE(nullptr, dm);
-    EXPECT_EQ("echoNMTOKENSElement_ELEM.NMTOKENSElement.count", countPath(*d, *dm));
+    const struct {
+        const char* record;
+        const char* member;
+        bool count;
+        const char* expected;
+    } cases[] = {
+        {"NonPositiveIntegerAttribute", "nonPositiveInteger", false,
+         "NonPositiveIntegerAttribute.nonPositiveInteger"},
+        {"echoPositiveIntegerElement_ELEM", "positiveIntegerElement", false,
+         "echoPositiveIntegerElement_ELEM.positiveIntegerElement"},
+        {"ItemColors", "_elemList", true, "ItemColors._elemList.count"},
+        {"ItemColors2", "_elemArray", true, "ItemColors2.n"},
+        {"echoNMTOKENSElement_ELEM", "NMTOKENSElement", true,
+         "echoNMTOKENSElement_ELEM.NMTOKENSElement.count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        auto [l, m] = member(c.record, c.member);
+        ASSERT_NE(nullptr, m);
+        EXPECT_EQ(c.expected, c.count ? countPath(*l, *m) : fieldPath(*l, *m));
+    }
 }
 
 } // namespace
