@@ -260,16 +260,17 @@ int toOctalString(RtxContext* pctxt, const RtxBigInt* pInt, char* str, int strSi
         rtxBigIntFree(pctxt, &work);
         return LOG_RTERRNEW(pctxt, RTERR_STROVFLW);
     }
-    const uint8_t* last = work.mag + work.numocts - 1;
+    /* byte b from the least significant end is work.mag[numocts - 1 - b] */
+    const uint64_t numocts = (uint64_t)work.numocts;
     for (uint64_t k = 0; k < nchars; k++) {
         uint64_t bit = k * 3;
         uint64_t byteIdx = bit / 8;
         unsigned shift = (unsigned)(bit % 8);
         unsigned v = 0;
-        if (byteIdx < (uint64_t)work.numocts) {
-            v = (unsigned)*(last - byteIdx) >> shift;
-            if (shift > 5 && byteIdx + 1 < (uint64_t)work.numocts)
-                v |= (unsigned)*(last - byteIdx - 1) << (8 - shift);
+        if (byteIdx < numocts) {
+            v = (unsigned)work.mag[numocts - 1 - byteIdx] >> shift;
+            if (shift > 5 && byteIdx + 1 < numocts)
+                v |= (unsigned)work.mag[numocts - 2 - byteIdx] << (8 - shift);
         }
         str[nchars - 1 - k] = (char)('0' + (v & 7));
     }
@@ -580,6 +581,8 @@ int rtxBigIntCompare(const RtxBigInt* arg1, const RtxBigInt* arg2) {
         return 0;
     if (arg1->numocts != arg2->numocts)
         return (arg1->numocts > arg2->numocts) ? arg1->sign : -arg1->sign;
+    if (arg1->numocts == 0)
+        return 0;
     int cmp = memcmp(arg1->mag, arg2->mag, (size_t)arg1->numocts);
     if (cmp == 0)
         return 0;
