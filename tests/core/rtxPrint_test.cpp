@@ -142,7 +142,7 @@ TEST_F(PrintTest, StdoutIndentationAndBraces) {
 
 TEST_F(PrintTest, StreamIndentationIsItsOwnLevel) {
     EXPECT_EQ(3, rtxPrintIncrIndent()); /* the other family's level */
-    rtxPrintToStreamOpenBrace(&ctxt, "r");
+    EXPECT_EQ(3, rtxPrintToStreamOpenBrace(&ctxt, "r"));
     rtxPrintToStreamIndent(&ctxt);
     rtxPrintToStreamNull(&ctxt, "x");
     rtxPrintToStreamCloseBrace(&ctxt);
