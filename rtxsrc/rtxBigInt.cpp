@@ -20,10 +20,10 @@ namespace {
 
 /* Radix tables, indexed by radix / 2 (radix 0 to 16); only the rows of
  * radix 2, 8, 10 and 16 are used. bitsPerDigit: 1024 * log2(radix) rounded
- * up; digitsPerByte: largest k with radix^k <= 256; byteRadix: radix^k. */
+ * up; digitsPerByte: largest k with radix^k <= 256 (the characters of one
+ * byte in the two's-complement texts of radix 2 and 16). */
 const int16_t kBitsPerDigit[] = {0, 1024, 2048, 2648, 3072, 3402, 3672, 3899, 4096};
 const int16_t kDigitsPerByte[] = {0, 8, 0, 0, 2, 2, 0, 0, 2};
-const int16_t kByteRadix[] = {0, 256, 0, 0, 64, 100, 0, 0, 256};
 
 const uint32_t kLimbBase = 1000000000u; /* 10^9: nine decimal digits */
 const int kLimbDigits = 9;
@@ -54,11 +54,12 @@ void normalize(RtxBigInt* pInt) {
         pInt->sign = 0;
 }
 
-/* Reads radix 2 or 16 digits (bitsPerChar 1 or 4) into whole bytes; a
+/* Reads radix 2 or 16 digits (1 or 4 bits each) into whole bytes; a
  * short leading group fills the low bits of the first byte. */
 int setBinaryDigits(RtxContext* pctxt, RtxBigInt* pInt, const char* text, size_t nchars,
-                    int bitsPerChar) {
-    const uint64_t charsPerByte = 8u / (unsigned)bitsPerChar;
+                    int radix) {
+    const uint64_t charsPerByte = (uint64_t)kDigitsPerByte[radix / 2];
+    const int bitsPerChar = (int)(8 / charsPerByte);
     const uint64_t numocts = ((uint64_t)nchars + charsPerByte - 1) / charsPerByte;
     if (numocts > RTX_BIGINT_MAX_OCTS)
         return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
@@ -205,8 +206,8 @@ int toDecimalString(RtxContext* pctxt, const RtxBigInt* pInt, char* str, int str
 
 /* Two's-complement text of whole bytes, radix 2 or 16. */
 int toBinaryString(RtxContext* pctxt, const RtxBigInt* pInt, int radix, char* str, int strSize) {
-    const int bitsPerChar = (radix == 16) ? 4 : 1;
-    const int charsPerByte = 8 / bitsPerChar;
+    const int charsPerByte = kDigitsPerByte[radix / 2];
+    const int bitsPerChar = 8 / charsPerByte;
     const int64_t nchars = (int64_t)rtxBigIntGetDataLen(pInt) * charsPerByte;
     if (strSize <= nchars)
         return LOG_RTERRNEW(pctxt, RTERR_STROVFLW);
@@ -315,7 +316,7 @@ int rtxBigIntSetStr(RtxContext* pctxt, RtxBigInt* pInt, const char* value, int r
 
     int stat;
     if (radix == 2 || radix == 16) {
-        stat = setBinaryDigits(pctxt, pInt, p, strlen(p), (radix == 16) ? 4 : 1);
+        stat = setBinaryDigits(pctxt, pInt, p, strlen(p), radix);
         if (stat != 0)
             return LOG_RTERR(pctxt, stat);
         normalize(pInt);
