@@ -82,10 +82,11 @@ OSBOOL rtxMatchPattern(RtxContext* pctxt, const char* text, const char* pattern)
         return FALSE;
 
     int stat = rtxRegexpExec(pctxt, regexp, text);
-    rtxDiagPrint(pctxt, "rtxMatchPattern: text='%s' pat='%s' stat=%d\n",
-                 text != nullptr ? text : "(null)", pattern, stat);
-    if (rtxDiagEnabled(pctxt))
+    if (rtxDiagEnabled(pctxt)) {
+        rtxDiagPrint(pctxt, "rtxMatchPattern: text='%s' pat='%s' stat=%d\n",
+                     text != nullptr ? text : "(null)", pattern, stat);
         rtxRegexpPrint(stdout, regexp);
+    }
     if (!cached)
         rtxRegFreeRegexp(pctxt, regexp);
     return (stat == 1) ? TRUE : FALSE;

@@ -1346,7 +1346,11 @@ int checkClass(const RtxRegAtom* atom, int32_t c) {
         }
         if (unionHit)
             continue;
-        int r = rtxRegCheckCharacterRange(m->type, c, (m->neg & RTXREG_MEMBER_INVERTED) ? 1 : 0,
+        int r;
+        if (m->type == RTXREG_CHARVAL && !(m->neg & RTXREG_MEMBER_INVERTED))
+            r = (c >= m->start && c <= m->end); /* the common member, inline */
+        else
+            r = rtxRegCheckCharacterRange(m->type, c, (m->neg & RTXREG_MEMBER_INVERTED) ? 1 : 0,
                                           m->start, m->end, m->blockName);
         if (r != 0)
             unionHit = true; /* an unknown block counts as a hit */
@@ -1397,7 +1401,7 @@ int rtxRegCheckCharacterRange(int32_t type, int32_t c, int32_t neg, int32_t star
         neg = !neg;
         /* fall through */
     case RTXREG_DECIMAL:
-        ret = rtxUCSIsCatNd(uc);
+        ret = (uc < 0x80) ? (c >= '0' && c <= '9') : rtxUCSIsCatNd(uc);
         break;
     case RTXREG_REALCHAR:
         neg = !neg;
@@ -1426,7 +1430,7 @@ int rtxRegCheckCharacterRange(int32_t type, int32_t c, int32_t neg, int32_t star
 }
 
 int rtxRegCheckCharacter(const RtxRegAtom* atom, int32_t c) {
-    if (atom == nullptr || !rtxUCSIsChar((uint32_t)c))
+    if (atom == nullptr || ((c < 0x20 || c >= 0xD800) && !rtxUCSIsChar((uint32_t)c)))
         return -1;
     switch (atom->type) {
     case RTXREG_EPSILON:
@@ -1846,6 +1850,73 @@ int32_t singleStep(const RtxRegexp* re, int32_t s, int32_t c, int32_t pos, AtomM
     return target;
 }
 
+bool hasZeroWidthMoves(const RtxRegState* st) {
+    for (int32_t k = 0; k < st->nbTrans; k++) {
+        const RtxRegTrans& t = st->trans[k];
+        if (t.to >= 0 &&
+            (t.atom == nullptr || (t.atom->quant == RTXREG_QUANT_RANGE && t.atom->min == 0)))
+            return true;
+    }
+    return false;
+}
+
+const int32_t kFastGiveUp = -100;
+
+/* A run for the common case of a pattern that is deterministic on this
+ * text: at every character exactly one transition applies, counted atoms
+ * have one fixed count, and no counters or zero-width moves are met. The
+ * first situation outside that returns kFastGiveUp and the set simulation
+ * runs instead; a run never costs more than twice a linear pass. */
+int fastRun(const RtxRegexp* re, const char* text) {
+    int32_t s = 0;
+    int32_t pos = 0;
+    for (;;) {
+        const RtxRegState* st = re->states[s];
+        if (hasZeroWidthMoves(st))
+            return kFastGiveUp;
+        if (text[pos] == '\0')
+            return (st->type == RTXREG_STATE_FINAL) ? 1 : 0;
+        int len;
+        int32_t c = utf8Decode((const unsigned char*)text + pos, &len);
+        const RtxRegTrans* taken = nullptr;
+        for (int32_t k = 0; k < st->nbTrans; k++) {
+            const RtxRegTrans& t = st->trans[k];
+            if (t.to < 0)
+                continue;
+            if (t.counter >= 0 || t.count >= 0)
+                return kFastGiveUp;
+            int r = rtxRegCheckCharacter(t.atom, c);
+            if (r < 0)
+                return -4;
+            if (r == 0)
+                continue;
+            if (taken != nullptr)
+                return kFastGiveUp;
+            taken = &t;
+        }
+        if (taken == nullptr)
+            return 0;
+        pos += len;
+        const RtxRegAtom* a = taken->atom;
+        if (a->quant == RTXREG_QUANT_RANGE) {
+            if (a->min != a->max)
+                return kFastGiveUp;
+            for (int32_t k = 1; k < a->min; k++) {
+                if (text[pos] == '\0')
+                    return 0;
+                c = utf8Decode((const unsigned char*)text + pos, &len);
+                int r = rtxRegCheckCharacter(a, c);
+                if (r < 0)
+                    return -4;
+                if (r == 0)
+                    return 0;
+                pos += len;
+            }
+        }
+        s = taken->to;
+    }
+}
+
 bool acceptsHere(const ExecRun* run, const ConfigSet* set) {
     for (int32_t i = 0; i < set->count; i++) {
         int32_t pc = set->data[(size_t)i * run->W];
@@ -1867,6 +1938,10 @@ void freeSet(RtxContext* pctxt, ConfigSet* set) {
 int rtxRegexpExec(RtxContext* pctxt, const RtxRegexp* re, const char* text) {
     if (re == nullptr || text == nullptr || re->nbStates == 0 || re->states[0] == nullptr)
         return -1;
+    int fast = fastRun(re, text);
+    if (fast != kFastGiveUp)
+        return fast;
+
     ExecRun run;
     run.pctxt = pctxt;
     run.re = re;
