@@ -3,6 +3,7 @@
 
 #include "rtXmlEncInt.h"
 #include "rtXmlEncStartElement.h"
+#include "rtXmlEncString.h"
 
 #define RTX_THIS_MODULE "rtXmlEncAny"
 
@@ -22,7 +23,10 @@ int rtXmlEncAny(RtxContext* pctxt, const RtXmlString* pvalue, const char* elemNa
         }
         if (stat == 0) {
             pctxt->state = XMLENC_CONTENT;
-            stat = rtXmlPutBytes(pctxt, text, strlen(text));
+            size_t len = strlen(text);
+            stat = rtXmlCheckChars(pctxt, text, len);
+            if (stat == 0)
+                stat = rtXmlPutBytes(pctxt, text, len);
         }
         if (named) {
             if (stat == 0)

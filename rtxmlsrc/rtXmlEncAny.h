@@ -11,7 +11,8 @@ struct RtXmlNamespace;
  * element open before, indented like a child. An empty text with a name
  * gives the empty-element form; an empty text without a name writes
  * nothing. The text is markup the pull reader captured from a parsed
- * document; it is not checked here. */
+ * document; only its characters are checked here (as by the escaper: -24,
+ * -18), not its structure. */
 int rtXmlEncAny(RtxContext* pctxt, const RtXmlString* pvalue, const char* elemName,
                 struct RtXmlNamespace* pNS);
 

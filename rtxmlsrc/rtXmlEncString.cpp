@@ -23,7 +23,7 @@ enum : uint8_t {
     C_RSQB = 4   /* "]" in a CDATA section */
 };
 
-enum TableKind { T_CONTENT, T_ATTR, T_CDATA };
+enum TableKind { T_CONTENT, T_ATTR, T_CDATA, T_RAW };
 
 struct ClassTable {
     uint8_t cls[256];
@@ -35,10 +35,12 @@ constexpr ClassTable makeTable(TableKind kind) {
         uint8_t k = C_PLAIN;
         if (c < 0x20)
             k = (c == '\t' || c == '\n') ? (kind == T_ATTR ? C_ESC : C_PLAIN)
-                : (c == '\r')            ? C_ESC
+                : (c == '\r')            ? (kind == T_RAW ? C_PLAIN : C_ESC)
                                          : C_BAD;
         else if (c >= 0x80)
             k = C_MB;
+        else if (kind == T_RAW)
+            k = C_PLAIN;
         else if (kind == T_CDATA)
             k = (c == ']') ? C_RSQB : C_PLAIN;
         else if (c == '<' || c == '>' || c == '&' || c == '"' || c == '\'')
@@ -51,6 +53,7 @@ constexpr ClassTable makeTable(TableKind kind) {
 constexpr ClassTable kContentTable = makeTable(T_CONTENT);
 constexpr ClassTable kAttrTable = makeTable(T_ATTR);
 constexpr ClassTable kCdataTable = makeTable(T_CDATA);
+constexpr ClassTable kRawTable = makeTable(T_RAW);
 
 /* The replacement text of each C_ESC byte. */
 struct Entity {
@@ -268,6 +271,23 @@ int rtXmlEncCDATA(RtxContext* pctxt, const char* text, size_t length) {
     if (stat == 0)
         stat = rtXmlPutBytes(pctxt, "]]>", 3);
     return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
+}
+
+int rtXmlCheckChars(RtxContext* pctxt, const char* text, size_t length) {
+    const uint8_t* s = (const uint8_t*)text;
+    const uint8_t* cls = kRawTable.cls;
+    for (size_t i = 0; i < length;) {
+        uint8_t k = cls[s[i]];
+        if (k == C_PLAIN) {
+            i++;
+            continue;
+        }
+        int n = (k == C_MB) ? utf8SeqLen(s + i, length - i) : -1;
+        if (n <= 0)
+            return refuseChar(pctxt, n, i);
+        i += (size_t)n;
+    }
+    return 0;
 }
 
 int rtXmlEncStringValue2(RtxContext* pctxt, const char* text, size_t length) {

@@ -32,6 +32,10 @@ int rtXmlEncEscapedText(RtxContext* pctxt, const char* text, size_t length, RtXm
  * characters XML cannot carry are refused as by the escaper. */
 int rtXmlEncCDATA(RtxContext* pctxt, const char* text, size_t length);
 
+/* Checks that length bytes of text hold only characters XML 1.0 allows, in
+ * well-formed UTF-8. Returns 0, -24 or -18 (recorded). */
+int rtXmlCheckChars(RtxContext* pctxt, const char* text, size_t length);
+
 /* Element content: the text escaped; nothing for a null text or one whose
  * first byte is NUL. */
 int rtXmlEncStringValue2(RtxContext* pctxt, const char* text, size_t length);

@@ -35,6 +35,7 @@ void rtXmlNSSetURITable(RtxContext* pctxt, const char* const* table, int nentrie
 
 int rtXmlNSPush(RtxContext* pctxt) {
     RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    RTX_ASSERT(0 != pInfo);
     RtXmlNSScope* scope = pInfo->freeScopes;
     if (scope != nullptr) {
         pInfo->freeScopes = scope->outer;
@@ -96,6 +97,7 @@ static void freePool(RtxContext* pctxt, void** pool, size_t nextOffset) {
 
 int rtXmlNSPop(RtxContext* pctxt) {
     RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    RTX_ASSERT(0 != pInfo);
     RtXmlNSScope* scope = pInfo->nsScopeTop;
     if (scope == nullptr) {
         rtxErrAddStrParm(pctxt, "nsScopeTop");
@@ -135,6 +137,7 @@ void rtXmlNSRemoveAll(RtxContext* pctxt) {
 int rtXmlNSAddPrefixLink(RtxContext* pctxt, const char* prefix, const char* uri,
                          const char* const* table, int nentries) {
     RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    RTX_ASSERT(0 != pInfo);
     RtXmlNSScope* scope = pInfo->nsScopeTop;
     if (scope == nullptr) {
         rtxErrAddStrParm(pctxt, "nsScopeTop");
@@ -420,6 +423,7 @@ int rtXmlSetNSPrefixLinks(RtxContext* pctxt, RtxDList* pNSAttrs) {
 
 int rtXmlNSWriteDecl(RtxContext* pctxt, const char* prefix, const char* uri, OSBOOL skipInEffect) {
     RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    RTX_ASSERT(0 != pInfo);
     prefix = normPrefix(prefix);
     if (textEqual(prefix, "xml"))
         return 0; /* bound by XML itself */

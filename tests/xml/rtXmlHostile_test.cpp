@@ -148,3 +148,27 @@ TEST(XmlHostileValues, CleanFailureOrSameDataForLibxml2) {
         rtxFreeContext(&ctx);
     }
 }
+
+TEST(XmlHostileValues, RawXmlWithCharactersXmlCannotCarryIsRefused) {
+    struct {
+        const char* id;
+        const char* raw;
+        int expectStat;
+    } cases[] = {
+        {"markup passes", "<x a=\"1\">t&amp;</x>", 0},
+        {"control character", "<x>\x02</x>", RTERR_INVCHAR},
+        {"malformed UTF-8", "<x>\xC3</x>", RTERR_INVUTF8},
+        {"U+FFFF", "<x>\xEF\xBF\xBF</x>", RTERR_INVCHAR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        RtxContext ctx;
+        ASSERT_EQ(0, rtXmlInitContext(&ctx));
+        ASSERT_EQ(0, rtXmlSetEncBufPtr(&ctx, nullptr, 0));
+        rtXmlSetEncDocHdr(&ctx, FALSE);
+        ASSERT_EQ(0, rtXmlEncStartElement(&ctx, "a", nullptr, nullptr, TRUE));
+        EXPECT_EQ(c.expectStat, rtXmlEncAnyStr(&ctx, c.raw, nullptr, nullptr));
+        EXPECT_EQ(c.expectStat, rtXmlEncAnyStr(&ctx, c.raw, "w", nullptr));
+        rtxFreeContext(&ctx);
+    }
+}
