@@ -54,18 +54,21 @@ int rtXmlEncEndElement(RtxContext* pctxt, const char* elemName, RtXmlNamespace* 
         if (pctxt->flags & RTXCTXT_START_TAG_OPEN) {
             rtxCtxtSetFlag(pctxt, RTXCTXT_EMPTY_ELEM);
             stat = rtXmlEncTermStartElement(pctxt);
-        } else if (writesToBuffer(pctxt) && pbuf->byteIndex == 0) {
-            return LOG_RTERRNEW(pctxt, RTERR_XMLSTATE);
-        } else if (writesToBuffer(pctxt) && pbuf->data[pbuf->byteIndex - 1] == '>') {
-            /* Turn the closed start tag's ">" into "/>". */
-            stat = rtxCheckBuffer(pctxt, 2);
+        } else if (pbuf->byteIndex > 0 && pbuf->data[pbuf->byteIndex - 1] == '>' &&
+                   (pbuf->size - pbuf->byteIndex >= 2 || writesToBuffer(pctxt))) {
+            /* Turn the closed start tag's ">" into "/>" (the buffer holds
+             * the last bytes written, also in front of a stream). Making
+             * room here never flushes: there is room, or no stream. */
+            stat = (pbuf->size - pbuf->byteIndex >= 2) ? 0 : rtxCheckBuffer(pctxt, 2);
             if (stat == 0) {
                 pbuf->data[pbuf->byteIndex - 1] = '/';
                 rtXmlPutReserved(pctxt, ">", 1);
                 rtXmlPutUncountedNul(pctxt);
             }
+        } else if (writesToBuffer(pctxt)) {
+            return LOG_RTERRNEW(pctxt, RTERR_XMLSTATE);
         } else {
-            /* The start tag has already gone to a stream. */
+            /* The start tag has already been passed on to the stream. */
             stat = writeEndTag(pctxt, prefix, elemName);
         }
         if (stat != 0)

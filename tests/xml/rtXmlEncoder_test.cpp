@@ -3,8 +3,11 @@
  * end-tag checks and document completeness. */
 #include "xmlTestUtil.h"
 
+#include "rtxStreamMemory.h"
+
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -262,6 +265,15 @@ TEST_F(XmlWriterTest, DocumentStartAndEndRules) {
     ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "Body", &bodyNS, nullptr, TRUE));
     EXPECT_EQ(RTERR_XMLSTATE, rtXmlEncEndDocument(pctxt)); /* Body still open */
     EXPECT_EQ(RTERR_XMLSTATE, lastStatus());
+
+    /* Without declaration an unfinished document is not reported. */
+    ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
+    rtXmlSetEncDocHdr(pctxt, FALSE);
+    ASSERT_EQ(0, rtXmlEncStartDocument(pctxt));
+    ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "a", nullptr, nullptr, FALSE));
+    EXPECT_EQ(0, rtXmlEncEndDocument(pctxt));
+    EXPECT_EQ("<a>", out());
+    EXPECT_TRUE(nulTerminated());
 }
 
 TEST_F(XmlWriterTest, ByteOrderMarkAndXsiValuesOnEnvelope) {
@@ -412,4 +424,44 @@ TEST(XmlWriterFixedBuffer, HeapBufferGrowsForTheNul) {
     EXPECT_GT(ctx.buffer.size, 16u);
     EXPECT_EQ(0, ctx.buffer.data[16]);
     rtxFreeContext(&ctx);
+}
+
+TEST(XmlWriterStream, DocumentThroughAStreamEqualsTheBufferedOne) {
+    /* The same response written into the buffer and to a memory stream
+     * (through the direct-buffer stream, with start tags already passed on
+     * when their end tag comes). */
+    std::string text(3000, 'x');
+    for (size_t i = 0; i < text.size(); i += 7)
+        text[i] = '<';
+    auto body = [&](RtxContext* c) {
+        int s = rtXmlEncUTF8Str(c, text.c_str(), "t", nullptr);
+        s = s ? s : rtXmlEncEmptyElement(c, "e", nullptr, nullptr, TRUE);
+        s = s ? s : rtXmlEncStartElement(c, "f", nullptr, nullptr, TRUE);
+        return s ? s : rtXmlEncEndElement(c, "f", nullptr);
+    };
+    std::string buffered, streamed;
+    for (int viaStream = 0; viaStream <= 1; viaStream++) {
+        SCOPED_TRACE(viaStream);
+        RtxContext ctx;
+        ASSERT_EQ(0, rtXmlInitContext(&ctx));
+        std::vector<uint8_t> block(64 * 1024, 0);
+        if (viaStream)
+            ASSERT_EQ(0, rtxStreamMemoryCreateWriter(&ctx, block.data(), (uint32_t)block.size()));
+        else
+            ASSERT_EQ(0, rtXmlSetEncBufPtr(&ctx, nullptr, 0));
+        RtxDList nsAttrs{};
+        ASSERT_EQ(0, writeResponse(&ctx, "echo", &nsAttrs, [&] { return body(&ctx); }));
+        if (viaStream) {
+            streamed = std::string((const char*)block.data());
+        } else {
+            buffered = std::string((const char*)ctx.buffer.data, ctx.buffer.byteIndex);
+        }
+        EXPECT_EQ(0u, rtxErrGetErrorCnt(&ctx));
+        rtxFreeContext(&ctx);
+    }
+    EXPECT_TRUE(buffered == streamed); /* not printed: 3000-byte text */
+    EXPECT_EQ(buffered.size(), streamed.size());
+    EXPECT_NE(std::string::npos, streamed.find("<e/>\n         <f/>"));
+    ParsedXml parsed = parseWithLibxml2(streamed);
+    EXPECT_TRUE(parsed.wellFormed && parsed.nsWellFormed);
 }
