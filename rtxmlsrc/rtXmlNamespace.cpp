@@ -320,8 +320,9 @@ static const char* skipURIChars(const char* p, const char* extra) {
     return p;
 }
 
-/* Is the text a URI reference (RFC 3986; IP-literal hosts not accepted)?
- * Parsers refuse namespace names that are not. */
+/* Is the text a URI reference (RFC 3986, conservatively: no IP-literal
+ * hosts, an authority needs a host and a ":" a port)? Parsers refuse
+ * namespace names that are not. A port above 65535 is refused too. */
 static bool isURIReference(const char* uri) {
     const char* p = uri;
     const char* colon = strpbrk(uri, ":/?#");
@@ -349,8 +350,15 @@ static bool isURIReference(const char* uri) {
         }
         const char* host = (at != nullptr) ? at + 1 : auth;
         const char* port = (const char*)memchr(host, ':', (size_t)(end - host));
+        const char* hostEnd = (port != nullptr) ? port : end;
+        if (hostEnd == host || (port != nullptr && port + 1 == end))
+            return false; /* empty host, or ":" without a port */
+        unsigned long portValue = 0;
         for (const char* q = (port != nullptr) ? port + 1 : end; q < end; q++) {
             if (!isDigit((unsigned char)*q))
+                return false;
+            portValue = portValue * 10 + (unsigned long)(*q - '0');
+            if (portValue > 65535)
                 return false;
         }
         p = end;

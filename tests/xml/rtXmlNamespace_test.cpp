@@ -111,6 +111,8 @@ TEST_F(XmlNamespaceTest, DeclarationsXmlForbidsAreRefused) {
         {"URI with bad escape", "p", "urn:a%zz"},
         {"URI with two fragments", "p", "urn:a#b#c"},
         {"URI with bad port", "p", "http://host:8a/"},
+        {"URI with port above 65535", "p", "http://host:65536/"},
+        {"URI with empty host", "p", "urh://://www"},
         {"URI with bad scheme", "p", "1a:b"},
     };
     for (const auto& c : cases) {
