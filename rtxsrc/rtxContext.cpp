@@ -89,6 +89,7 @@ void rtxResetContext(RtxContext* pctxt) {
     rtxDListInit(&pctxt->patternCache);
     pctxt->errInfo.status = 0;
     pctxt->errInfo.parmCount = 0;
+    pctxt->errInfo.elemName = nullptr;
     if (pctxt->buffer.dynamic && !rtxMemHeapCheckPtr(pctxt, pctxt->buffer.data)) {
         memset(&pctxt->buffer, 0, sizeof(pctxt->buffer));
     }

@@ -45,7 +45,24 @@ OSBOOL rtxErrAddDoubleParm(struct RtxContext* pctxt, double value);
 OSBOOL rtxErrAddUniStrParm(struct RtxContext* pctxt, const uint16_t* text);
 OSBOOL rtxErrAddCtxtBufParm(struct RtxContext* pctxt);
 
-/* Registry of status-text tables */
+/* Registry of status-text tables. A row covers every status s with
+ * end < s <= start; the text of s is texts[start - s]. A registered array
+ * ends with a null pointer, which tells how many texts it holds (statuses
+ * of the range beyond them have no text). */
+#define RTX_ERR_TABLE_ROWS 5
+
+typedef struct RtxErrTableRow {
+    const char* const* texts;
+    int32_t start; /* status of texts[0] */
+    int32_t end;   /* first status past the range (exclusive) */
+    int32_t count; /* texts before the null pointer */
+} RtxErrTableRow;
+
+extern RtxErrTableRow g_error_table[RTX_ERR_TABLE_ROWS];
+extern int16_t g_numErrorTableEntries;
+
+/* 1 when the row was added; 0 when the registry is full, texts is null or
+ * the same texts array is already registered. */
 OSBOOL rtxErrAddErrorTableEntry(const char* const* texts, int32_t start, int32_t end);
 OSBOOL rtxErrInit(void);
 

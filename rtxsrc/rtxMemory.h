@@ -29,6 +29,12 @@ typedef struct RtxMemHeap {
     uint32_t blockSize;
     uint32_t refCount;
     uint32_t flags;
+    /* Allocation hints, private to the heap, upper bounds that let a pass
+     * skip blocks that cannot serve a request: tailRoomBound on the free
+     * tail units of every element block but the newest link's, freeRoomBound
+     * on the units of any free element. */
+    uint32_t tailRoomBound;
+    uint32_t freeRoomBound;
 } RtxMemHeap;
 
 typedef void* (*RtxMallocFunc)(size_t size);
