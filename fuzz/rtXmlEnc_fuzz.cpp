@@ -121,10 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stat = stat ? stat : rtXmlEncEndDocument(pctxt);
     if (stat == 0) {
         std::string doc((const char*)ctxt.buffer.data, ctxt.buffer.byteIndex);
-        /* A prefixed declaration that was written binds v's namespace (the
-         * first declaration of a prefix wins). */
-        bool checkNS = !prefix.empty() && prefix != "xsi" && prefix != "xml" && !uri.empty();
-        checkDocument(doc, uri, checkNS, text, attr, nsAttr);
+        /* v is in its namespace whatever was declared: through the
+         * declaration, or through a prefix the writer bound itself. */
+        checkDocument(doc, uri, !uri.empty(), text, attr, nsAttr);
     }
     rtxFreeContext(pctxt);
     return 0;
