@@ -119,12 +119,13 @@ int rtxStreamSocketAttach(RtxContext* pctxt, RtxSocket socket, uint16_t flags) {
 
 int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port) {
     if (pctxt->pStream != nullptr)
-        return LOG_RTERR(pctxt, RTERR_STRMINUSE);
+        return LOG_RTERRNEW(pctxt, RTERR_STRMINUSE);
 
+    /* The socket layer records nothing: its failures start new errors. */
     RtxSocket sock;
     int stat = rtxSocketCreate(&sock);
     if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat);
 
     rtxDiagPrint(pctxt, "Connecting to %s:%i..", host, port);
     for (int attempt = 0; attempt < 3; attempt++) {
@@ -135,7 +136,7 @@ int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port) {
     if (stat < 0) {
         rtxDiagPrint(pctxt, "\nConnection failed, error code is %i\n", stat);
         rtxSocketClose(sock);
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat);
     }
     rtxDiagPrint(pctxt, "\nConnection established.\n");
 
