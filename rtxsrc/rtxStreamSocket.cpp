@@ -142,8 +142,10 @@ int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port) {
 
     rtxStreamInit(pctxt);
     stat = rtxStreamSocketAttach(pctxt, sock, RTXSTRM_OUTPUT);
-    if (stat < 0)
+    if (stat < 0) {
+        rtxSocketClose(sock); /* no stream owns it */
         return LOG_RTERR(pctxt, stat);
+    }
     return 0;
 }
 
