@@ -155,7 +155,7 @@ int rtxStreamSocketClose(RtxContext* pctxt) {
         return LOG_RTERRNEW(pctxt, RTERR_INVPARAM);
     int stat = socketClose(pStream);
     if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat); /* the socket layer records nothing */
     stat = rtxStreamClose(pctxt);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);

@@ -286,6 +286,19 @@ TEST(rtxStreamSocket, CreateWriterClosesSocketWhenAttachFails) {
     close(listener);
 }
 
+TEST(rtxStreamSocket, FailedSocketCloseIsAnErrorOfItsOwn) {
+    SocketPair sp;
+    TestContext ctx;
+    ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT));
+    rtxErrSetNewData(&ctx, RTERR_INVPARAM, "older", 1);
+    close(sp.near); /* behind the stream's back: its close fails */
+    EXPECT_EQ(RTERR_INVSOCKET, rtxStreamSocketClose(&ctx));
+    EXPECT_EQ(2u, rtxErrGetErrorCnt(&ctx));
+    EXPECT_EQ(RTERR_INVPARAM, rtxErrGetFirstError(&ctx));
+    EXPECT_EQ(1, ((const RtxErrInfo*)(&ctx)->errInfoList.head->data)->stackCount);
+    EXPECT_EQ(RTERR_INVSOCKET, rtxErrGetLastError(&ctx));
+}
+
 TEST_F(SocketStreamFixture, DescriptorZeroIsASocket) {
     /* Move the near end to descriptor 0 for the duration of the test. */
     int savedStdin = dup(0);
