@@ -122,7 +122,8 @@ int rtxSoapAcceptConn(RtxSocket listenSocket, RtxSoapConn* pSoapConn) {
     stat = attachConnStream(pSoapConn);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
-    return 0;
+    /* The whole exchange on an accepted connection is time limited. */
+    return rtxStreamSocketSetTimeLimit(pctxt, RTXSOCKET_EXCHANGE_LIMIT_SEC);
 }
 
 int rtxSoapConnect(RtxSoapConn* pSoapConn) {
@@ -151,7 +152,8 @@ int rtxSoapConnect(RtxSoapConn* pSoapConn) {
     stat = attachConnStream(pSoapConn);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
-    return 0;
+    /* The whole exchange on an accepted connection is time limited. */
+    return rtxStreamSocketSetTimeLimit(pctxt, RTXSOCKET_EXCHANGE_LIMIT_SEC);
 }
 
 /* Reads one byte, charging it to the budget. Returns 1, or a recorded

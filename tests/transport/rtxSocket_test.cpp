@@ -262,6 +262,30 @@ TEST_F(SocketStreamFixture, AttachFailures) {
     close(sp.near);
 }
 
+/* A peer that trickles one byte every 100 ms passes every per-call limit;
+ * the exchange limit still ends the read, and later writes fail too. */
+TEST_F(SocketStreamFixture, ExchangeTimeLimitEndsATrickle) {
+    attach();
+    std::thread trickle([fd = sp.far] {
+        for (int i = 0; i < 50; i++) {
+            if (send(fd, "x", 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    ASSERT_EQ(0, rtxStreamSocketSetTimeLimit(&ctx, 1));
+    uint8_t buf[100];
+    EXPECT_EQ(RTERR_INVSOCKET, rtxStreamBlockingRead(&ctx, buf, sizeof(buf)));
+    EXPECT_EQ(RTERR_INVSOCKET, rtxStreamWrite(&ctx, (const uint8_t*)"late", 4));
+    shutdown(sp.near, SHUT_RDWR);
+    trickle.join();
+}
+
+TEST(rtxStreamSocket, TimeLimitNeedsASocketStream) {
+    TestContext ctx;
+    EXPECT_EQ(RTERR_INVPARAM, rtxStreamSocketSetTimeLimit(&ctx, 1));
+}
+
 TEST(rtxStreamSocket, CreateWriterClosesSocketWhenAttachFails) {
     RtxSocket listener;
     ASSERT_EQ(0, rtxSocketCreate(&listener));
