@@ -1955,15 +1955,15 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
     for (uint32_t i = pos; i < len; i++) {
         uint8_t c = (uint8_t)v[i];
         if (c == '&') {
-            if (i > start) {
-                dc->attrValuePos = i;
-                return handOut(dc, v + start, i - start, false);
-            }
             uint32_t end;
             int dl = attrReference(r, v, len, i, &end);
             if (dl < 0)
                 return dl;
             bool singleWs = dl == 1 && isXmlWs((uint8_t)r->mCharBuf[1]);
+            if (i > start && (!collapse || !singleWs)) {
+                dc->attrValuePos = i;
+                return handOut(dc, v + start, i - start, false);
+            }
             if (!collapse || !singleWs) {
                 if (replace && singleWs)
                     r->mCharBuf[1] = ' ';

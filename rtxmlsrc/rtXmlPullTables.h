@@ -242,6 +242,4 @@ static const XmlRdCDataRow kCDataTransitions[11] = {
 
 // clang-format on
 
-// clang-format on
-
 #endif
