@@ -219,8 +219,8 @@ int makeRoom(RtXmlReader* r) {
     if (r->mTokenMark >= 0) {
         if (markIsSoft(r))
             r->mTokenMark = -1;
-        else
-            keep = r->mTokenMark;
+        else /* with the "<" or "</" before a tag's name */
+            keep = r->mTokenMark >= 2 ? r->mTokenMark - 2 : 0;
     }
     for (uint32_t i = 0; i < r->mMarks.count; i++) {
         RtXmlReaderMark* m = markAt(r, i);
@@ -1383,6 +1383,8 @@ int rtXmlRdNext(RtXmlReader* pReader) {
             if (b == XB_ERR)
                 return stepFailed(r, r->mLastError);
             int next = table[r->mMainState][getSymbolIndex(b)];
+            if (next == 2 && r->mMainState == 1)
+                r->mTokenMark = (int32_t)r->mPos; /* keep the "<" of markup */
             r->mMainState = next;
             if (next < 0)
                 break;
