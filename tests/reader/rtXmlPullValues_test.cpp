@@ -266,3 +266,46 @@ TEST(RtXmlPullNamespaces, SchemaLocationsAndType) {
 }
 
 } // namespace
+
+namespace {
+
+/* Reads the items of a list in element content the way the list decoders
+ * do: the first through the cursor from the start tag, each further one
+ * after stepping to the next chunk with data. */
+std::string contentItems(RtXmlReader* r) {
+    std::string out;
+    bool first = true;
+    for (int guard = 0; guard < 1000; guard++) {
+        if (!first) {
+            r->mLastChunk = FALSE;
+            r->mCharsNotExpected = FALSE;
+            int ev = rtXmlRdNext(r);
+            if (ev == XMLRD_COMMENT || (ev == XMLRD_CHARACTERS && r->mDataLen == 0))
+                continue;
+            if (ev != XMLRD_CHARACTERS)
+                break;
+        }
+        first = false;
+        std::string item = readValue(r, false);
+        if (item.rfind("ERR", 0) == 0)
+            return item;
+        if (!item.empty())
+            out += "[" + item + "]";
+        if (r->mLastEvent.kind != XMLRD_CHARACTERS)
+            break;
+    }
+    return out;
+}
+
+TEST(RtXmlPullValues, ListModeContentEveryInput) {
+    const char* doc = "<a>  1 22\r\n 333&#32;4444 <!--c-->55 &#x36;</a>";
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig(doc, in);
+        rig.r->mListMode = TRUE;
+        rtXmlRdSetWhiteSpaceMode(rig.r, 0);
+        EXPECT_EQ("[1][22][333][4444][55][6]", contentItems(rig.r));
+    }
+}
+
+} // namespace
