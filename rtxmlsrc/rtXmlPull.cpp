@@ -1724,6 +1724,13 @@ int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, int16_t* pNsInd
     resolveIfNeeded(r);
     pName->value = rtXmlRdGetPtr(r, r->mLocalNameOff, nullptr);
     pName->length = r->mLocalNameLen;
+    /* Asked for after the reader has moved on from the tag (the token mark
+     * now belongs to text): no name rather than bytes outside the buffer. */
+    uint64_t base = r->mTokenMark < 0 ? 0 : (uint64_t)r->mTokenMark;
+    if (r->mpBuf == nullptr || base + r->mLocalNameOff + r->mLocalNameLen > r->mBufLen) {
+        pName->value = "";
+        pName->length = 0;
+    }
     if (pNsIndex != nullptr)
         *pNsIndex = r->mElemNsIndex;
     return 0;

@@ -303,3 +303,24 @@ TEST(RtXmlPullEvents, LongStartTagFromStreamKeepsOffsets) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RtXmlPullEvents, TagNameAfterTheReaderMovedOnStaysInTheBuffer) {
+    std::string name(3000, 'n');
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig("<r><" + name + ">" + std::string(9000, 'x') + "</" + name + "></r>", in);
+        rig.r->mCharsNotExpected = FALSE;
+        ASSERT_EQ(XMLRD_START_ELEMENT, rtXmlRdNext(rig.r));
+        ASSERT_EQ(XMLRD_CHARACTERS, rtXmlRdNext(rig.r));
+        RtXmlStrFrag f;
+        rtXmlRdGetTagName(rig.r, &f, nullptr);
+        if (f.length > 0) {
+            EXPECT_GE(f.value, rig.r->mpBuf);
+            EXPECT_LE(f.value + f.length, rig.r->mpBuf + rig.r->mBufLen);
+        }
+    }
+}
+
+} // namespace
