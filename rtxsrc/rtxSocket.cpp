@@ -20,9 +20,11 @@
 #include <unistd.h>
 
 /* Unread input drained after the sending direction is shut down: at most
- * this many bytes, for at most this long. */
+ * this many bytes, for at most this long in all, waiting at most
+ * DRAIN_IDLE_MILLIS for more after each piece. */
 static const uint32_t DRAIN_MAX_BYTES = 256 * 1024;
 static const int DRAIN_MAX_MILLIS = 500;
+static const int DRAIN_IDLE_MILLIS = 50;
 
 int rtxSocketsInit(void) {
     /* The POSIX socket interface needs no loading or start-up. */
@@ -51,13 +53,16 @@ int rtxSocketCreate(RtxSocket* pSocket) {
     return 0;
 }
 
-/* Reads and drops what the peer still sends, until it closes, the byte or
- * time bound is reached, or an error occurs. */
+/* Reads and drops input the peer has sent and we have not read. Without
+ * such input the socket closes at once; with it, reading goes on while
+ * more arrives, until the peer closes, the byte or time bound is reached,
+ * or an error occurs. */
 static void drainInput(RtxSocket socket) {
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(DRAIN_MAX_MILLIS);
     uint8_t scratch[4096];
     uint32_t drained = 0;
+    int wait = 0; /* first look only at what is there already */
     while (drained < DRAIN_MAX_BYTES) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -67,7 +72,7 @@ static void drainInput(RtxSocket socket) {
         pfd.fd = socket;
         pfd.events = POLLIN;
         pfd.revents = 0;
-        int ready = poll(&pfd, 1, (int)left);
+        int ready = poll(&pfd, 1, (left < wait) ? (int)left : wait);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
@@ -78,6 +83,7 @@ static void drainInput(RtxSocket socket) {
         if (len <= 0)
             break;
         drained += (uint32_t)len;
+        wait = DRAIN_IDLE_MILLIS;
     }
 }
 

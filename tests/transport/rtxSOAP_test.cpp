@@ -503,3 +503,35 @@ TEST(rtxSoapRecvHttp, RepeatedMessagesDoNotAccumulate) {
         ASSERT_EQ(0, rtxSoapRecvHttp(&conn));
     EXPECT_LT(meter.peak(), 64 * 1024);
 }
+
+/* A client record sends a POST request that a server record reads. */
+TEST(rtxSoapConnect, RequestOverLoopback) {
+    RtxSocket listener;
+    ASSERT_EQ(0, rtxSocketCreate(&listener));
+    ASSERT_EQ(0, rtxSocketBind(listener, 0x7F000001u, 0));
+    ASSERT_EQ(0, rtxSocketListen(listener, 1));
+    struct sockaddr_in sa;
+    socklen_t len = sizeof(sa);
+    getsockname(listener, (struct sockaddr*)&sa, &len);
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port)) + "/soap";
+
+    TestContext clientCtx;
+    RtxSoapConn client;
+    ASSERT_EQ(0, rtxSoapInitConn(&client, &clientCtx, 1, url.c_str()));
+    ASSERT_EQ(0, rtxSoapConnect(&client)); /* completes through the backlog */
+    client.soapAction = (char*)"\"#t\"";
+    ASSERT_EQ(0, rtxSoapSendHttp(&client, "<e/>"));
+    client.soapAction = nullptr;
+
+    TestContext serverCtx;
+    RtxSoapConn server;
+    ASSERT_EQ(0, rtxSoapInitConn(&server, &serverCtx, 0, "http://127.0.0.1:9123"));
+    ASSERT_EQ(0, rtxSoapAcceptConn(listener, &server));
+    char* body = nullptr;
+    ASSERT_EQ(0, rtxSoapRecvHttp(&server));
+    ASSERT_EQ(0, rtxSoapRecvHttpContent(&server, &body));
+    EXPECT_STREQ("<e/>", body);
+    EXPECT_STREQ("\"#t\"", server.soapAction);
+    EXPECT_EQ("http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port)), server.url);
+    close(listener);
+}

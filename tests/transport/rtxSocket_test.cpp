@@ -170,27 +170,31 @@ TEST(rtxSocket, SendToClosedPeerFailsWithoutSignal) {
 }
 
 TEST(rtxSocket, CloseLetsPeerReadReplyDespiteUnreadInput) {
-    SocketPair sp;
-    /* The peer sent more than we read; closing must not reset the reply. */
+    Listener l;
+    ASSERT_GE(l.sock, 0);
+    RtxSocket client;
+    ASSERT_EQ(0, rtxSocketCreate(&client));
+    ASSERT_EQ(0, rtxSocketConnect(client, "127.0.0.1", l.port)); /* through the backlog */
+    RtxSocket server = -1;
+    ASSERT_EQ(0, rtxSocketAccept(l.sock, &server, nullptr, nullptr));
+
+    /* The client sent more than the server reads. The reply still arrives
+     * whole and the connection ends cleanly (on Linux loopback a reset does
+     * not destroy data already queued, so this checks the drain's outcome,
+     * not the loss it prevents on other peers). */
     std::string unread(100000, 'u');
-    std::thread writer([&] {
-        size_t sent = 0;
-        while (sent < unread.size()) {
-            ssize_t n = send(sp.far, unread.data() + sent, unread.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += (size_t)n;
-        }
-    });
-    ASSERT_EQ(0, rtxSocketSend(sp.near, (const uint8_t*)"reply", 5));
-    writer.join();
-    ASSERT_EQ(0, rtxSocketClose(sp.near));
-    char buf[16];
+    ASSERT_EQ(0, rtxSocketSend(client, (const uint8_t*)unread.data(), (uint32_t)unread.size()));
+    ASSERT_EQ(0, rtxSocketSend(server, (const uint8_t*)"reply", 5));
+    ASSERT_EQ(0, rtxSocketClose(server));
+
     std::string got;
-    ssize_t n;
-    while ((n = recv(sp.far, buf, sizeof(buf), 0)) > 0)
-        got.append(buf, (size_t)n);
+    uint8_t buf[16];
+    int n;
+    while ((n = rtxSocketRecv(client, buf, sizeof(buf))) > 0)
+        got.append((const char*)buf, n);
+    EXPECT_EQ(0, n);
     EXPECT_EQ("reply", got);
+    close(client);
 }
 
 /* A context with a socket stream over the near end of a socket pair. */
@@ -299,4 +303,12 @@ TEST(rtxSocket, ReceiveTimeLimitIsAReadFailure) {
     uint8_t byte;
     /* The peer stays silent: the wait ends as a socket error. */
     EXPECT_EQ(RTERR_INVSOCKET, rtxStreamBlockingRead(&ctx, &byte, 1));
+}
+
+TEST(rtxSocket, CloseDoesNotWaitForEndlessInput) {
+    SocketPair sp;
+    sp.feed(std::string(8 << 20, 'e')); /* far more than the drain takes */
+    uint8_t first;
+    ASSERT_EQ(1, rtxSocketRecv(sp.near, &first, 1));
+    EXPECT_EQ(0, rtxSocketClose(sp.near)); /* returns; the feeder then fails */
 }
