@@ -160,9 +160,9 @@ void rtxPrintToStreamDecrIndent(void) {
     rtxPrintSinkDecrIndent(&sink);
 }
 
-void rtxPrintToStreamOpenBrace(RtxContext* pctxt, const char* name) {
+int rtxPrintToStreamOpenBrace(RtxContext* pctxt, const char* name) {
     RtxPrintSink sink = rtxPrintStreamSink(pctxt);
-    rtxPrintSinkOpenBrace(&sink, name);
+    return rtxPrintSinkOpenBrace(&sink, name);
 }
 
 void rtxPrintToStreamCloseBrace(RtxContext* pctxt) {

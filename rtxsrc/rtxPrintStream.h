@@ -81,7 +81,8 @@ int rtxPrintToStreamFile(struct RtxContext* pctxt, const char* filename);
 void rtxPrintToStreamIndent(struct RtxContext* pctxt);
 int rtxPrintToStreamIncrIndent(void);
 void rtxPrintToStreamDecrIndent(void);
-void rtxPrintToStreamOpenBrace(struct RtxContext* pctxt, const char* name);
+/* Indentation, "name {", then one level deeper; returns the new level. */
+int rtxPrintToStreamOpenBrace(struct RtxContext* pctxt, const char* name);
 void rtxPrintToStreamCloseBrace(struct RtxContext* pctxt);
 
 #endif
