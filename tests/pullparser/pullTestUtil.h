@@ -6,6 +6,7 @@
 #define PULLTESTUTIL_H
 
 #include "rtXmlContext.h"
+#include "rtXmlp.h"
 #include "rtxError.h"
 #include "rtxStream.h"
 #include "rtxStreamMemory.h"
@@ -85,5 +86,28 @@ inline std::string nameStack(RtxContext* pctxt) {
     }
     return out;
 }
+
+/* One document read through a fresh XML context: a memory stream over the
+ * text (maxRead bytes per read, 0 = no limit) and a primed pull reader. */
+struct PullSession {
+    RtxContext ctxt;
+    RtxContext* pctxt = &ctxt;
+    std::string doc;
+    PullSession(const std::string& text, uint32_t maxRead) : doc(text) {
+        EXPECT_EQ(0, rtXmlInitContext(pctxt));
+        EXPECT_EQ(0, attachText(pctxt, doc, maxRead));
+        EXPECT_EQ(0, rtXmlpCreateReader(pctxt));
+    }
+    ~PullSession() {
+        rtxFreeContext(pctxt);
+    }
+    PullSession(const PullSession&) = delete;
+    PullSession& operator=(const PullSession&) = delete;
+    int newestStatus() {
+        return (ctxt.errInfoList.tail == nullptr)
+                   ? 0
+                   : ((RtxErrInfo*)ctxt.errInfoList.tail->data)->status;
+    }
+};
 
 #endif
