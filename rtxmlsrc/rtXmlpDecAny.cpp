@@ -94,8 +94,10 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
         text = rtXmlpTextBufTake(&out);
         if (text == nullptr)
             stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
-        else if ((stat = rtxValidateUTF8(pctxt, text)) != 0)
+        else if ((stat = rtxValidateUTF8(pctxt, text)) < 0)
             rtxMemHeapFreePtr(pctxt, text);
+        else
+            stat = 0;
     }
     rtXmlpTextBufFree(&out);
     if (stat != 0)
