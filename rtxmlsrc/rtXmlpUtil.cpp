@@ -21,7 +21,7 @@ RtXmlReader* rtXmlpReaderOf(RtxContext* pctxt) {
 
 int rtXmlpErrSetNewData(RtxContext* pctxt, int status, const char* module, int line) {
     if (rtxErrGetErrorCnt(pctxt) >= RTXMLP_MAX_ERRORS) {
-        rtxErrFreeParms(pctxt);
+        rtxErrFreeNodeParms(pctxt, &pctxt->errInfo);
         return status;
     }
     return rtxErrSetNewData(pctxt, status, module, line);
