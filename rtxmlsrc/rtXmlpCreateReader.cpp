@@ -5,6 +5,7 @@
 #include "rtXmlContext.h"
 #include "rtxDiag.h"
 #include "rtxError.h"
+#include "rtXmlpUtil.h"
 
 #define RTX_THIS_MODULE "rtXmlpCreateReader"
 
@@ -17,6 +18,7 @@ static int createReader(RtxContext* pctxt, RtXmlCtxtAppInfo* pInfo) {
     } else {
         rtXmlRdResetXmlReader(pInfo->pXmlReader);
     }
+    rtXmlpNsScopeLeave(pctxt, 0);
     if (rtxDiagEnabled(pctxt))
         rtxSetGlobalDiag(TRUE);
     return 0;

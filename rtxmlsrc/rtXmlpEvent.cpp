@@ -8,7 +8,9 @@
 
 int rtXmlpMarkLastEventActive(RtxContext* pctxt) {
     RTX_ASSERT(0 != pctxt);
-    rtXmlRdMarkLastEventActive(rtXmlpReaderOf(pctxt));
+    RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
+    rtXmlRdMarkLastEventActive(pReader);
+    rtXmlpNsScopeLeave(pctxt, pReader->mConsumedLevel);
     if (pctxt->elemNameStack.tail != nullptr)
         rtxDListFreeNode(pctxt, &pctxt->elemNameStack, pctxt->elemNameStack.tail);
     return 0;

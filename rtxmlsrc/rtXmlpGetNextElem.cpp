@@ -39,6 +39,7 @@ int rtXmlpGetNextElem(RtxContext* pctxt, RtXmlElemName* pElemName, int32_t level
                                                                            : XML_E_UNEXPENDTAG);
     }
     rtXmlRdMarkLastEventDone(pReader);
+    rtXmlpNsScopeEnter(pctxt, pReader);
     pElemName->localName = name;
     pElemName->nsIndex = nsIndex;
     rtxDiagPrint(pctxt, "rtXmlpGetNextElem: localName = '%.*s'\n", (int)name.length, name.value);

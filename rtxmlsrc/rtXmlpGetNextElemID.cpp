@@ -73,6 +73,7 @@ int rtXmlpGetNextElemID(RtxContext* pctxt, const RtXmlElemDescr* pElemTab, size_
         const RtXmlElemDescr* row = findRow(pElemTab, nRows, name, nsIndex);
         if (row != nullptr) {
             rtXmlRdMarkLastEventDone(pReader);
+            rtXmlpNsScopeEnter(pctxt, pReader);
             rtxDListAppend(pctxt, &pctxt->elemNameStack,
                            (void*)(row->nameLen == 0 ? "*" : row->name));
             return row->id;

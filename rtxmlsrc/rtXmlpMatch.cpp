@@ -35,6 +35,7 @@ int rtXmlpMatchStartTag(RtxContext* pctxt, const char* elemLocalName, int16_t ns
     if ((nsidx == -1 || nsidx == 0 || nsidx == nsIndex) && name.length == expectedLen &&
         memcmp(name.value, elemLocalName, expectedLen) == 0) {
         rtXmlRdMarkLastEventDone(pReader);
+        rtXmlpNsScopeEnter(pctxt, pReader);
         rtxDiagPrint(pctxt, "rtXmlpMatchStartTag: localName = '%-*.*s'\n", (int)name.length,
                      (int)name.length, name.value);
         rtxDListAppend(pctxt, &pctxt->elemNameStack, (void*)elemLocalName);
@@ -80,6 +81,7 @@ int rtXmlpMatchEndTag(RtxContext* pctxt, int32_t level) {
     rtxDiagPrint(pctxt, "rtXmlpMatchEndTag: localName = '%-*.*s'\n", (int)name.length,
                  (int)name.length, name.value);
     rtXmlRdMarkLastEventDone(pReader);
+    rtXmlpNsScopeLeave(pctxt, pReader->mConsumedLevel);
     if (pctxt->elemNameStack.tail != nullptr)
         rtxDListFreeNode(pctxt, &pctxt->elemNameStack, pctxt->elemNameStack.tail);
     return result;

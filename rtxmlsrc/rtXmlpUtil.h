@@ -79,4 +79,27 @@ double rtXmlpStrToDouble(const char* text);
 int rtXmlpDecIntValue(RtxContext* pctxt, OSBOOL isSigned, uint64_t max, uint64_t* pMagnitude,
                       OSBOOL* pNegative);
 
+/* ---- namespace declarations of the open elements ----
+ * The pull-parser interface keeps a copy of every namespace declaration on
+ * the start tags it consumes, until their elements end, so that a raw copy
+ * of wildcard content can carry the declarations of prefixes it uses from
+ * outside. The list hangs on the context's second application-information
+ * slot (pAppInfo2), in the context heap. */
+typedef struct RtXmlpNsDecl {
+    int32_t level;      /* level of the declaring element */
+    uint32_t prefixLen; /* 0 = the default namespace */
+    char* prefix;       /* NUL-terminated copy */
+    char* uri;          /* the value as written (NUL-terminated copy) */
+} RtXmlpNsDecl;
+
+/* Records the declarations of the current start tag (just consumed, at the
+ * reader's level). Memory shortage only leaves declarations out. */
+void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader);
+/* Drops the declarations of elements deeper than level. */
+void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level);
+/* The newest recorded declaration of the prefix on an element at most at
+ * maxLevel, or null. */
+const RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
+                                      int32_t maxLevel);
+
 #endif

@@ -2,6 +2,9 @@
  * memory stream in one piece and one byte per read. */
 #include "pullTestUtil.h"
 
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
 namespace {
 
 /* Runs body once per read size on a session over doc whose start tag "w"
@@ -216,6 +219,58 @@ TEST(PullDecText, RawCopies) {
             }
             EXPECT_EQ("", nameStack(s.pctxt));
         });
+    }
+}
+
+} // namespace
+
+namespace {
+
+/* TRUE when libxml2 finds text namespace-well-formed on its own. */
+bool nsWellFormed(const std::string& text) {
+    std::string doc = "<root>" + text + "</root>";
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(doc.data(), (int)doc.size());
+    if (ctxt == nullptr)
+        return false;
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+    xmlParseDocument(ctxt);
+    bool ok = ctxt->wellFormed && ctxt->nsWellFormed;
+    if (ctxt->myDoc != nullptr)
+        xmlFreeDoc(ctxt->myDoc);
+    xmlFreeParserCtxt(ctxt);
+    return ok;
+}
+
+/* Prefixes declared outside the copy are declared again on the copy's
+ * top-level start tags that use them. */
+TEST(PullDecText, RawCopyCarriesOutsideDeclarations) {
+    const std::string doc = "<r xmlns:p=\"urn:p\" xmlns=\"urn:d\" xmlns:q='urn:q'>"
+                            "<w><p:a><b/></p:a><c p:k=\"1\" xmlns:p=\"urn:p2\"/><q:z/>t</w>"
+                            "<v><p:e a=\"1\">x</p:e></v></r>";
+    for (uint32_t maxRead : readSizes()) {
+        SCOPED_TRACE(maxRead);
+        PullSession s(doc, maxRead);
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "w", 0));
+        const char* text = nullptr;
+        ASSERT_EQ(0, rtXmlpDecAny(s.pctxt, &text));
+        ASSERT_NE(nullptr, text);
+        EXPECT_STREQ("<p:a xmlns:p=\"urn:p\" xmlns=\"urn:d\"><b/></p:a>"
+                     "<c xmlns=\"urn:d\" p:k=\"1\" xmlns:p=\"urn:p2\"/>"
+                     "<q:z xmlns:q=\"urn:q\"/>t",
+                     text);
+        EXPECT_TRUE(nsWellFormed(text));
+        EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "v", 0));
+        RtXmlElemName name;
+        ASSERT_EQ(0, rtXmlpGetNextElem(s.pctxt, &name, -1));
+        ASSERT_EQ(0, rtXmlpDecAnyElem(s.pctxt, &text));
+        EXPECT_STREQ("<p:e xmlns:p=\"urn:p\" a=\"1\">x</p:e>", text);
+        EXPECT_TRUE(nsWellFormed(text));
+        EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+        EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+        EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
     }
 }
 
