@@ -4,6 +4,7 @@
 #ifndef RTXMLP_H
 #define RTXMLP_H
 
+#include "rtXmlNamespace.h"
 #include "rtXmlpCreateReader.h"
 #include "rtXmlpDecAny.h"
 #include "rtXmlpDecAnyElem.h"

@@ -136,7 +136,8 @@ TEST_F(SaxTest, DocumentAcrossChunkBoundary) {
 }
 
 TEST_F(SaxTest, LoneLessThanAtEndFailsWithoutLooping) {
-    ASSERT_EQ(0, attachText(pctxt, "<r></r><", 0));
+    const std::string doc = "<r></r><"; /* must outlive the stream */
+    ASSERT_EQ(0, attachText(pctxt, doc, 0));
     EXPECT_EQ(RTERR_XMLPARSE, rtSaxCParse(reader));
     EXPECT_EQ(std::vector<int>{RTERR_XMLPARSE}, errorStatuses(pctxt));
 }
