@@ -431,3 +431,77 @@ TEST(PullAttr, SingleXsiAttribute) {
 }
 
 } // namespace
+
+namespace {
+
+/* A second document on the same context resets the reader, which also
+ * drops the namespace URI table. */
+TEST(PullMatch, ReaderReusedForNextDocument) {
+    RtxContext ctxt;
+    ASSERT_EQ(0, rtXmlInitContext(&ctxt));
+    const std::string first = "<e xmlns=\"" EXNS "\"><x/></e>";
+    const std::string second = "<f xmlns=\"" EXNS "\"/>";
+    ASSERT_EQ(0, attachText(&ctxt, first, 0));
+    ASSERT_EQ(0, rtXmlpCreateReader(&ctxt));
+    RtXmlReader* reader = rtXmlpGetReader(&ctxt);
+    rtXmlpSetNamespaceTable(&ctxt, kNsTable, 5);
+    EXPECT_EQ(0, rtXmlpMatchStartTag(&ctxt, "e", 5));
+    rtxStreamRelease(&ctxt);
+    rtxDListFreeNodes(&ctxt, &ctxt.elemNameStack);
+
+    ASSERT_EQ(0, attachText(&ctxt, second, 1));
+    ASSERT_EQ(0, rtXmlpCreateReader(&ctxt));
+    EXPECT_EQ(reader, rtXmlpGetReader(&ctxt));
+    EXPECT_EQ(nullptr, reader->mppNsURIs);
+    rtXmlpSetNamespaceTable(&ctxt, kNsTable, 5);
+    EXPECT_EQ(0, rtXmlpMatchStartTag(&ctxt, "f", 5));
+    EXPECT_EQ(0, rtXmlpMatchEndTag(&ctxt, -1));
+    rtxFreeContext(&ctxt);
+}
+
+TEST(PullMatch, SmallOperations) {
+    forEachReadSize("<r a=\"1\"><b>x</b></r>", [](PullSession& s) {
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+        EXPECT_FALSE(rtXmlpSetMixedContentMode(s.pctxt, TRUE));
+        EXPECT_TRUE(rtXmlpSetMixedContentMode(s.pctxt, FALSE));
+        EXPECT_TRUE(rtXmlpIsContentMode(s.pctxt));
+        RtXmlAttrName name;
+        int16_t ns;
+        ASSERT_EQ(0, rtXmlpSelectAttribute(s.pctxt, &name, &ns, 0));
+        EXPECT_FALSE(rtXmlpIsContentMode(s.pctxt));
+        EXPECT_NE(0, rtXmlpSelectAttribute(s.pctxt, &name, &ns, 1));
+        rtXmlpHideAttributes(s.pctxt);
+        EXPECT_TRUE(rtXmlpIsContentMode(s.pctxt));
+        const RtXmlElemDescr rows[] = {{"b", 1, 0, 7}};
+        int id = rtXmlpGetNextElemID(s.pctxt, rows, 1, -1, FALSE);
+        EXPECT_EQ(7, id);
+        EXPECT_FALSE(rtXmlpMatchElemId(s.pctxt, id, 6));
+        EXPECT_TRUE(rtXmlpMatchElemId(s.pctxt, id, 7));
+    });
+}
+
+TEST(PullMatch, ListMode) {
+    /* Items of an attribute value, one per value decode. */
+    forEachReadSize("<r v=\" &#32;&#x9;a  bc \"> 1 22 </r>", [](PullSession& s) {
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+        RtXmlAttrName name;
+        int16_t ns;
+        ASSERT_EQ(0, rtXmlpSelectAttribute(s.pctxt, &name, &ns, 0));
+        rtXmlpSetListMode(s.pctxt);
+        std::vector<std::string> items;
+        for (int guard = 0; guard < 10 && rtXmlpListHasItem(s.pctxt); guard++) {
+            const char* text = nullptr;
+            ASSERT_EQ(0, rtXmlpDecDynUTF8Str(s.pctxt, &text));
+            items.push_back(text);
+        }
+        EXPECT_EQ((std::vector<std::string>{"a", "bc"}), items);
+    });
+    /* Counting the items of buffered element content. */
+    PullSession s("<r> 1 22\t333 </r>", 0);
+    ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+    size_t count = 99;
+    rtXmlpCountListItems(s.pctxt, &count);
+    EXPECT_EQ(3u, count);
+}
+
+} // namespace
