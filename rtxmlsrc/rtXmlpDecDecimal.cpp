@@ -79,17 +79,18 @@ int rtXmlpDecDecimal(RtxContext* pctxt, double* pvalue, int totalDigits, int fra
     DecimalState st = {};
     st.totalDigits = totalDigits;
     st.fractionDigits = fractionDigits;
-    rtXmlpTextBufInit(&st.text, pctxt, FALSE);
+    uint8_t local[64];
+    rtXmlpTextBufInitLocal(&st.text, pctxt, local, sizeof(local) - 1);
     int stat = rtXmlpReadValue(pctxt, feedDecimal, &st, nullptr);
     double value = 0.0;
     if (stat == 0 && st.anyDigit) {
-        char* text = rtXmlpTextBufTake(&st.text);
+        const char* text = rtXmlpTextBufCStr(&st.text);
         if (text == nullptr)
-            return LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
-        value = rtXmlpStrToDouble(text);
-        rtxMemHeapFreePtr(pctxt, text);
-        if (std::isinf(value))
-            return LOG_RTXMLPERRNEW(pctxt, RTERR_TOOBIG);
+            stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
+        else if (std::isinf(value = rtXmlpStrToDouble(text)))
+            stat = LOG_RTXMLPERRNEW(pctxt, RTERR_TOOBIG);
+        if (stat != 0)
+            value = 0.0;
     }
     rtXmlpTextBufFree(&st.text);
     if (stat == RTXMLP_EMPTY_VALUE)

@@ -123,11 +123,10 @@ static int finishDouble(DoubleState* st, double* pValue) {
         snprintf(exp, sizeof(exp), "e%s%d", st->expNegative ? "-" : "", st->exponent);
         if (rtXmlpTextBufAppend(&st->mantissa, exp, (uint32_t)strlen(exp)) != 0)
             return RTERR_NOMEM;
-        char* text = rtXmlpTextBufTake(&st->mantissa);
+        const char* text = rtXmlpTextBufCStr(&st->mantissa);
         if (text == nullptr)
             return RTERR_NOMEM;
         value = rtXmlpStrToDouble(text);
-        rtxMemHeapFreePtr(st->mantissa.pctxt, text);
     }
     if (st->negative)
         value = -value;
@@ -142,7 +141,8 @@ int rtXmlpDecDouble(RtxContext* pctxt, double* pvalue) {
         *pvalue = 0.0;
     rtXmlRdSetWhiteSpaceMode(rtXmlpReaderOf(pctxt), XMLRD_WS_COLLAPSE);
     DoubleState st = {};
-    rtXmlpTextBufInit(&st.mantissa, pctxt, FALSE);
+    uint8_t local[64];
+    rtXmlpTextBufInitLocal(&st.mantissa, pctxt, local, sizeof(local) - 1);
     int stat = rtXmlpReadValue(pctxt, feedDouble, &st, nullptr);
     double value = 0.0;
     if (stat == 0) {

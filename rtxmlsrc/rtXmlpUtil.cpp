@@ -35,6 +35,14 @@ void rtXmlpTextBufInit(RtXmlpTextBuf* pBuf, RtxContext* pctxt, OSBOOL exact) {
     pBuf->len = 0;
     pBuf->cap = 0;
     pBuf->exact = exact;
+    pBuf->local = FALSE;
+}
+
+void rtXmlpTextBufInitLocal(RtXmlpTextBuf* pBuf, RtxContext* pctxt, uint8_t* local, uint32_t cap) {
+    rtXmlpTextBufInit(pBuf, pctxt, FALSE);
+    pBuf->data = local;
+    pBuf->cap = cap;
+    pBuf->local = TRUE;
 }
 
 int rtXmlpTextBufReserve(RtXmlpTextBuf* pBuf, uint32_t n) {
@@ -42,18 +50,24 @@ int rtXmlpTextBufReserve(RtXmlpTextBuf* pBuf, uint32_t n) {
     if (need <= pBuf->cap)
         return 0;
     uint64_t cap = need;
-    if (!pBuf->exact) {
-        cap = (pBuf->cap < 32) ? 32 : (uint64_t)pBuf->cap * 2;
+    if (pBuf->cap == 0) {
+        cap = need + 1; /* a text that comes in one piece fits with its NUL */
+    } else if (!pBuf->exact) {
+        cap = (uint64_t)pBuf->cap * 2;
         if (cap < need)
             cap = need;
     }
     if (cap > UINT32_MAX - 8)
         return RTERR_NOMEM;
-    uint8_t* data = (pBuf->data == nullptr)
+    uint8_t* data = (pBuf->data == nullptr || pBuf->local)
                         ? (uint8_t*)rtxMemHeapAlloc(pBuf->pctxt, (uint32_t)cap)
                         : (uint8_t*)rtxMemHeapRealloc(pBuf->pctxt, pBuf->data, (uint32_t)cap);
     if (data == nullptr)
         return RTERR_NOMEM;
+    if (pBuf->local) {
+        memcpy(data, pBuf->data, pBuf->len);
+        pBuf->local = FALSE;
+    }
     pBuf->data = data;
     pBuf->cap = (uint32_t)cap;
     return 0;
@@ -84,8 +98,15 @@ char* rtXmlpTextBufTake(RtXmlpTextBuf* pBuf) {
     return (char*)data;
 }
 
+const char* rtXmlpTextBufCStr(RtXmlpTextBuf* pBuf) {
+    if (rtXmlpTextBufReserve(pBuf, 1) != 0)
+        return nullptr;
+    pBuf->data[pBuf->len] = '\0';
+    return (const char*)pBuf->data;
+}
+
 void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf) {
-    if (pBuf->data != nullptr)
+    if (pBuf->data != nullptr && !pBuf->local)
         rtxMemHeapFreePtr(pBuf->pctxt, pBuf->data);
     pBuf->data = nullptr;
     pBuf->len = pBuf->cap = 0;

@@ -32,9 +32,13 @@ typedef struct RtXmlpTextBuf {
     uint32_t len;  /* bytes in use */
     uint32_t cap;  /* bytes allocated */
     OSBOOL exact;  /* grow to the room asked for, not geometrically */
+    OSBOOL local;  /* data is the caller's array until it outgrows it */
 } RtXmlpTextBuf;
 
 void rtXmlpTextBufInit(RtXmlpTextBuf* pBuf, RtxContext* pctxt, OSBOOL exact);
+/* Starts in the caller's array of cap bytes (for short temporary texts);
+ * longer texts move to the heap. Not for rtXmlpTextBufTake. */
+void rtXmlpTextBufInitLocal(RtXmlpTextBuf* pBuf, RtxContext* pctxt, uint8_t* local, uint32_t cap);
 /* Makes room for n more bytes. 0, or -10 (not recorded). */
 int rtXmlpTextBufReserve(RtXmlpTextBuf* pBuf, uint32_t n);
 /* Appends n bytes. 0, or -10 (not recorded). */
@@ -42,6 +46,9 @@ int rtXmlpTextBufAppend(RtXmlpTextBuf* pBuf, const void* p, uint32_t n);
 /* Appends a NUL (not counted in len), gives the block its exact size and
  * hands it over: the caller owns it from then on. Null when no memory. */
 char* rtXmlpTextBufTake(RtXmlpTextBuf* pBuf);
+/* The text NUL-terminated in place (the NUL is not counted), or null when
+ * no memory is left for it. The buffer still owns it. */
+const char* rtXmlpTextBufCStr(RtXmlpTextBuf* pBuf);
 /* Frees the block. */
 void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf);
 
