@@ -51,6 +51,11 @@ const char kXsiUrn[] = "http://www.w3.org/2001/XMLSchema-instance";
 const char kSoapEnvUrn[] = "http://schemas.xmlsoap.org/soap/envelope/";
 const char kSoap12EnvUrn[] = "http://www.w3.org/2003/05/soap-envelope";
 
+/* The class (0 to 17) of a byte: the column of the transition tables. */
+inline int getSymbolIndex(int b) {
+    return kByteClass[(uint8_t)b];
+}
+
 inline bool isXmlWs(int c) {
     return c == ' ' || (c >= 0x09 && c <= 0x0D);
 }
@@ -68,7 +73,7 @@ int fail(RtXmlReader* r, int stat, int line) {
 #define RD_FAIL(r, stat) fail(r, stat, __LINE__)
 
 /* -201 with the bytes around mPos and their position as parameters. */
-int logInvSymbol(RtXmlReader* r, int line) {
+int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
     char text[17];
     uint32_t before = r->mPos < 8 ? r->mPos : 8;
     uint32_t after = r->mBufLen > r->mPos ? r->mBufLen - r->mPos : 0;
@@ -84,7 +89,7 @@ int logInvSymbol(RtXmlReader* r, int line) {
     rtxErrAddUIntParm(r->mpCtxt, before);
     return fail(r, XML_E_INVSYMBOL, line);
 }
-#define RD_INVSYMBOL(r) logInvSymbol(r, __LINE__)
+#define RD_INVSYMBOL(r) rtXmlRdLogInvSymbol(r, __LINE__)
 
 /* ---- UTF-8 check of the input ---------------------------------------- */
 
@@ -214,8 +219,8 @@ int makeRoom(RtXmlReader* r) {
     if (r->mTokenMark >= 0) {
         if (markIsSoft(r))
             r->mTokenMark = -1;
-        else
-            keep = r->mTokenMark;
+        else /* with the "<" or "</" before a tag's name */
+            keep = r->mTokenMark >= 2 ? r->mTokenMark - 2 : 0;
     }
     for (uint32_t i = 0; i < r->mMarks.count; i++) {
         RtXmlReaderMark* m = markAt(r, i);
@@ -266,35 +271,40 @@ int makeRoom(RtXmlReader* r) {
 
 /* ---- names of open elements ------------------------------------------- */
 
-/* Copies (stream input) or points to (buffer input) the qualified name of
- * the current start tag and pushes it on mQNames. 0 or -10. */
-int pushQName(RtXmlReader* r) {
-    RtxContext* pctxt = r->mpCtxt;
-    const char* name = r->mpBuf + r->mTokenMark + r->mQNameOff;
-    uint32_t len = r->mQNameLen;
-    const void* oldData = r->mQNames.data;
-    RtXmlStrFrag* f = (RtXmlStrFrag*)rtXmlRdStackPushNew(pctxt, &r->mQNames);
-    (void)oldData;
-    if (f == nullptr)
-        return RD_FAIL(r, RTERR_NOMEM);
-    if (r->mStreamInput) {
-        char* copy = (char*)rtxMemHeapAlloc(pctxt, len + 1);
-        if (copy == nullptr) {
-            r->mQNames.count--;
-            return RD_FAIL(r, RTERR_NOMEM);
-        }
-        memcpy(copy, name, len);
-        copy[len] = '\0';
-        name = copy;
-    }
-    f->value = name;
-    f->length = len;
-    return 0;
-}
-
-void freeQName(RtXmlReader* r, RtXmlStrFrag* f) {
+/* Releases a name pushed on mQNames (its heap copy in stream input). */
+void rtXmlRdFreeStr(RtXmlReader* r, RtXmlStrFrag* f) {
     if (r->mStreamInput && f->value != nullptr)
         rtxMemHeapFreePtr(r->mpCtxt, (void*)f->value);
+}
+
+/* The lasting form of a name in the buffer: a heap copy in stream input
+ * (the buffer moves on), the name itself in buffer input. Null when the
+ * heap refuses the copy. */
+const char* rtXmlRdDupStr(RtXmlReader* r, const char* name, uint32_t len) {
+    if (!r->mStreamInput)
+        return name;
+    char* copy = (char*)rtxMemHeapAlloc(r->mpCtxt, len + 1);
+    if (copy != nullptr) {
+        memcpy(copy, name, len);
+        copy[len] = '\0';
+    }
+    return copy;
+}
+
+/* Pushes the qualified name of the current start tag on mQNames. 0 or -10. */
+int pushQName(RtXmlReader* r) {
+    const char* name = rtXmlRdDupStr(r, r->mpBuf + r->mTokenMark + r->mQNameOff, r->mQNameLen);
+    if (name == nullptr)
+        return RD_FAIL(r, RTERR_NOMEM);
+    RtXmlStrFrag* f = (RtXmlStrFrag*)rtXmlRdStackPushNew(r->mpCtxt, &r->mQNames);
+    if (f == nullptr) {
+        RtXmlStrFrag tmp{name, r->mQNameLen};
+        rtXmlRdFreeStr(r, &tmp);
+        return RD_FAIL(r, RTERR_NOMEM);
+    }
+    f->value = name;
+    f->length = r->mQNameLen;
+    return 0;
 }
 
 /* ---- namespaces ------------------------------------------------------- */
@@ -630,7 +640,7 @@ int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table) {
             return -1;
         if (b == XB_ERR)
             return r->mLastError;
-        int next = table[st][kByteClass[b]];
+        int next = table[st][getSymbolIndex(b)];
         if (next == 0) {
             st = 0;
             return RD_INVSYMBOL(r);
@@ -713,7 +723,7 @@ int processStartElement(RtXmlReader* r) {
             return r->mLastError;
         }
         int prev = st;
-        int next = kStartTagTransitions[prev][kByteClass[b]];
+        int next = kStartTagTransitions[prev][getSymbolIndex(b)];
         if (next == prev) {
             r->mPos++;
             /* Values: pass over to the closing quote in one go. */
@@ -861,7 +871,7 @@ int processEndElement(RtXmlReader* r) {
             return r->mLastError;
         }
         int prev = st;
-        int next = kEndTagTransitions[prev][kByteClass[b]];
+        int next = kEndTagTransitions[prev][getSymbolIndex(b)];
         if (next == 0) {
             st = 0;
             return RD_INVSYMBOL(r);
@@ -886,7 +896,7 @@ int processEndElement(RtXmlReader* r) {
         bool match = false;
         if (f != nullptr) {
             match = f->length == r->mEndNameEnd && rtxUTF8StrnEqual(f->value, name, r->mEndNameEnd);
-            freeQName(r, f);
+            rtXmlRdFreeStr(r, f);
             endElement(r, r->mPos + 1);
         }
         r->mPos++;
@@ -1026,7 +1036,7 @@ int processCharacters(RtXmlReader* r) {
             }
         }
         int prev = st;
-        int cls = kByteClass[b];
+        int cls = getSymbolIndex(b);
         int next = kCharsTransitions[prev][cls];
         if (next == 0) {
             st = 0;
@@ -1114,7 +1124,7 @@ int processCharacters(RtXmlReader* r) {
 
 /* ---- CDATA sections ---------------------------------------------------- */
 
-inline int cdataClass(int b) {
+inline int getCDATASymbolIndex(int b) {
     switch (b) {
     case '<':
         return CC_LT;
@@ -1188,7 +1198,7 @@ int processCDATA(RtXmlReader* r) {
             r->mPos = (uint32_t)((const char*)e - r->mpBuf);
             b = ']';
         }
-        int next = kCDataTransitions[st][cdataClass(b)];
+        int next = kCDataTransitions[st][getCDATASymbolIndex(b)];
         if (next == 0) {
             st = 0;
             return RD_INVSYMBOL(r);
@@ -1250,7 +1260,7 @@ void initDocument(RtXmlReader* r) {
     r->mDelayedTaskCount = r->mDelayedTaskHead = 0;
     r->mAttrs.count = 0;
     for (uint32_t i = 0; i < r->mQNames.count; i++)
-        freeQName(r, (RtXmlStrFrag*)r->mQNames.data + i);
+        rtXmlRdFreeStr(r, (RtXmlStrFrag*)r->mQNames.data + i);
     r->mQNames.count = 0;
     r->mNamespaces.count = 0;
     if (r->mpNsBuckets != nullptr)
@@ -1281,7 +1291,6 @@ void initDocument(RtXmlReader* r) {
             s->reset != nullptr)
             r->mUseStreamMark = TRUE;
     }
-    r->mUtf8Need = 0;
 }
 
 } // namespace
@@ -1373,7 +1382,9 @@ int rtXmlRdNext(RtXmlReader* pReader) {
             }
             if (b == XB_ERR)
                 return stepFailed(r, r->mLastError);
-            int next = table[r->mMainState][kByteClass[b]];
+            int next = table[r->mMainState][getSymbolIndex(b)];
+            if (next == 2 && r->mMainState == 1)
+                r->mTokenMark = (int32_t)r->mPos; /* keep the "<" of markup */
             r->mMainState = next;
             if (next < 0)
                 break;

@@ -205,10 +205,8 @@ typedef struct RtXmlReader {
 
     /* ---- private to the reader ---- */
     uint32_t mScanEnd;       /* bytes checked (UTF-8, no NUL) from the start */
-    uint32_t mUtf8Need;      /* continuation bytes still due at mScanEnd */
     int32_t mFailed;         /* sticky tokenizer failure, 0 = none */
     OSBOOL mStreamInput;     /* reading the stream, not the context buffer */
-    OSBOOL mSoftMark;        /* the token mark may be dropped (passed-over tokens) */
     OSBOOL mNsPushed;        /* the current start tag's declarations are in scope */
     int32_t mTagLevel;       /* level of the current start tag */
     int32_t mAttrStart[2];   /* attribute name in progress: qname, local start */

@@ -252,6 +252,21 @@ TEST(RtXmlPullEvents, MarkAndRewind) {
     }
 }
 
+TEST(RtXmlPullEvents, EndTagMarkupStaysInBuffer) {
+    std::string name(6000, 'n');
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig("<" + name + ">x</" + name + " >", in);
+        rig.r->mCharsNotExpected = FALSE;
+        ASSERT_EQ(XMLRD_END_ELEMENT, rtXmlRdNextEndTag(rig.r));
+        ASSERT_GE(rig.r->mTokenMark, 2);
+        EXPECT_EQ(0, memcmp("</", rig.r->mpBuf + rig.r->mTokenMark - 2, 2));
+        RtXmlStrFrag f;
+        rtXmlRdGetTagName(rig.r, &f, nullptr);
+        EXPECT_EQ(name, frag(f));
+    }
+}
+
 TEST(RtXmlPullEvents, AttributesStayDuringEmptyElementEnd) {
     ReaderRig rig("<a x=\"1\"/>", Input::Buffer);
     EXPECT_EQ(1, rtXmlRdGetAttributeCount(rig.r));
@@ -278,6 +293,9 @@ TEST(RtXmlPullEvents, LongStartTagFromStreamKeepsOffsets) {
             ASSERT_EQ(0, rtXmlRdSelectAttribute(rig.r, i));
             EXPECT_EQ("v" + std::to_string(i), readValue(rig.r, false));
         }
+        /* The markup before the name stays in the buffer. */
+        ASSERT_GE(rig.r->mTokenMark, 1);
+        EXPECT_EQ('<', rig.r->mpBuf[rig.r->mTokenMark - 1]);
         RtXmlAttrName an;
         EXPECT_EQ(-20, rtXmlRdGetAttributeName(rig.r, &an, nullptr, 300));
         EXPECT_EQ(-1, rtXmlRdSelectAttribute(rig.r, 300));
