@@ -163,7 +163,8 @@ static int copyContent(RtxContext* pctxt, RtXmlReader* pReader, RtXmlpTextBuf* p
             break;
         case XMLRD_START_ELEMENT: {
             RtXmlReaderMark* mark = (RtXmlReaderMark*)rtXmlRdStackGetTop(&pReader->mMarks);
-            uint32_t tagOffset = pOut->len + ((uint32_t)pReader->mTokenMark - 1 - mark->pos);
+            uint32_t tagStart = (uint32_t)(pReader->mTokenMark - 1);
+            uint32_t tagOffset = pOut->len + (tagStart > mark->pos ? tagStart - mark->pos : 0);
             stat = noteStartTag(pctxt, pReader, fix, evLevel == topLevel, tagOffset);
             if (stat == 0)
                 stat = copyTo(pReader, pOut, pReader->mPos);
@@ -171,7 +172,7 @@ static int copyContent(RtxContext* pctxt, RtXmlReader* pReader, RtXmlpTextBuf* p
         }
         case XMLRD_END_ELEMENT:
             if (evLevel == level && !withTags) {
-                if (!emptyTag) /* up to the end tag's "</" */
+                if (!emptyTag && pReader->mTokenMark >= 2) /* up to the end tag's "</" */
                     stat = copyTo(pReader, pOut, (uint32_t)(pReader->mTokenMark - 2));
                 return stat;
             }
@@ -204,7 +205,7 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
     RtXmlReaderMark* mark = (RtXmlReaderMark*)rtXmlRdStackGetTop(&pReader->mMarks);
     if (mark == nullptr)
         return LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
-    if (withTags) /* the start tag's "<" stands before its name */
+    if (withTags && pReader->mTokenMark >= 1) /* the start tag's "<" stands before its name */
         mark->pos = (uint32_t)(pReader->mTokenMark - 1);
 
     RtXmlpTextBuf out;
