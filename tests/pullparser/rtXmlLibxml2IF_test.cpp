@@ -122,6 +122,17 @@ TEST_F(SaxTest, SplitsStreamIntoDocumentsAfterTheRoot) {
         EXPECT_EQ("S(b|b)C(2)E(b|b)", events());
         rtxStreamRelease(pctxt);
     }
+    /* A byte-order mark before the next declaration goes with it. */
+    const std::string bom = "<a/>\xEF\xBB\xBF<?xml version=\"1.0\"?><b/>";
+    for (uint32_t maxRead : {0u, 1u}) {
+        SCOPED_TRACE(maxRead);
+        ASSERT_EQ(0, attachText(pctxt, bom, maxRead));
+        EXPECT_EQ(0, rtSaxCParse(reader));
+        EXPECT_EQ("S(a|a)E(a|a)", events());
+        EXPECT_EQ(0, rtSaxCParse(reader));
+        EXPECT_EQ("S(b|b)E(b|b)", events());
+        rtxStreamRelease(pctxt);
+    }
 }
 
 TEST_F(SaxTest, DocumentAcrossChunkBoundary) {
