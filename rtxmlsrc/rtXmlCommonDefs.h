@@ -13,6 +13,12 @@ typedef struct RtXmlString {
     const char* value; /* NUL-terminated UTF-8 text, or null */
 } RtXmlString;
 
+/* A counted byte array: the value of hexBinary and base64Binary items. */
+typedef struct RtxOctets {
+    uint32_t numocts; /* number of bytes */
+    uint8_t* data;    /* the bytes in the context heap; null when empty */
+} RtxOctets;
+
 /* Writer states (the context's uint8 state). */
 typedef enum RtXmlEncState {
     XMLENC_INIT = 0,       /* no document is being written */
