@@ -4,6 +4,8 @@
 
 #include "rtxDiag.h"
 
+#include <chrono>
+
 #define RTX_THIS_MODULE "rtxStreamSocket"
 
 static RtxSocketStreamDesc* sockDesc(RtxStream* pStream, uint16_t needFlag) {
@@ -14,11 +16,28 @@ static RtxSocketStreamDesc* sockDesc(RtxStream* pStream, uint16_t needFlag) {
     return (RtxSocketStreamDesc*)pStream->extra;
 }
 
+static int64_t monotonicMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+/* True when the stream's exchange time limit has passed. */
+static bool timeIsUp(const RtxSocketStreamDesc* pDesc) {
+    return pDesc->deadlineMs != 0 && monotonicMs() > pDesc->deadlineMs;
+}
+
+/* One receive, refused once the exchange time limit has passed. */
+static int recvInTime(RtxSocketStreamDesc* pDesc, uint8_t* pbuf, uint32_t count) {
+    if (timeIsUp(pDesc))
+        return RTERR_INVSOCKET;
+    return rtxSocketRecv(pDesc->socket, pbuf, count);
+}
+
 static int socketRead(RtxStream* pStream, uint8_t* pbuf, uint32_t count) {
     RtxSocketStreamDesc* pDesc = sockDesc(pStream, RTXSTRM_INPUT);
     if (pDesc == nullptr)
         return RTERR_INVPARAM;
-    return rtxSocketRecv(pDesc->socket, pbuf, count);
+    return recvInTime(pDesc, pbuf, count);
 }
 
 static int socketBlockingRead(RtxStream* pStream, uint8_t* pbuf, uint32_t count) {
@@ -27,7 +46,7 @@ static int socketBlockingRead(RtxStream* pStream, uint8_t* pbuf, uint32_t count)
         return RTERR_INVPARAM;
     uint32_t got = 0;
     while (got < count) {
-        int len = rtxSocketRecv(pDesc->socket, pbuf + got, count - got);
+        int len = recvInTime(pDesc, pbuf + got, count - got);
         if (len < 0)
             return len;
         if (len == 0)
@@ -41,7 +60,19 @@ static int socketWrite(RtxStream* pStream, const uint8_t* data, uint32_t count) 
     RtxSocketStreamDesc* pDesc = sockDesc(pStream, RTXSTRM_OUTPUT);
     if (pDesc == nullptr)
         return RTERR_INVPARAM;
-    return rtxSocketSend(pDesc->socket, data, count);
+    /* Pieces of 64 KiB, so that a peer reading just fast enough to pass the
+     * per-call limit still meets the exchange limit. */
+    const uint32_t piece = 65536;
+    for (uint32_t done = 0; done < count;) {
+        if (timeIsUp(pDesc))
+            return RTERR_INVSOCKET;
+        uint32_t n = (count - done < piece) ? count - done : piece;
+        int stat = rtxSocketSend(pDesc->socket, data + done, n);
+        if (stat < 0)
+            return stat;
+        done += n;
+    }
+    return 0;
 }
 
 static int socketFlush(RtxStream* pStream) {
@@ -55,7 +86,7 @@ static int socketSkip(RtxStream* pStream, uint32_t count) {
     uint8_t scratch[128];
     while (count > 0) {
         uint32_t want = (count < sizeof(scratch)) ? count : (uint32_t)sizeof(scratch);
-        int len = rtxSocketRecv(pDesc->socket, scratch, want);
+        int len = recvInTime(pDesc, scratch, want);
         if (len < 0)
             return len;
         if (len == 0)
@@ -119,12 +150,13 @@ int rtxStreamSocketAttach(RtxContext* pctxt, RtxSocket socket, uint16_t flags) {
 
 int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port) {
     if (pctxt->pStream != nullptr)
-        return LOG_RTERR(pctxt, RTERR_STRMINUSE);
+        return LOG_RTERRNEW(pctxt, RTERR_STRMINUSE);
 
+    /* The socket layer records nothing: its failures start new errors. */
     RtxSocket sock;
     int stat = rtxSocketCreate(&sock);
     if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat);
 
     rtxDiagPrint(pctxt, "Connecting to %s:%i..", host, port);
     for (int attempt = 0; attempt < 3; attempt++) {
@@ -135,14 +167,16 @@ int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port) {
     if (stat < 0) {
         rtxDiagPrint(pctxt, "\nConnection failed, error code is %i\n", stat);
         rtxSocketClose(sock);
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat);
     }
     rtxDiagPrint(pctxt, "\nConnection established.\n");
 
     rtxStreamInit(pctxt);
     stat = rtxStreamSocketAttach(pctxt, sock, RTXSTRM_OUTPUT);
-    if (stat < 0)
+    if (stat < 0) {
+        rtxSocketClose(sock); /* no stream owns it */
         return LOG_RTERR(pctxt, stat);
+    }
     return 0;
 }
 
@@ -152,10 +186,19 @@ int rtxStreamSocketClose(RtxContext* pctxt) {
         return LOG_RTERRNEW(pctxt, RTERR_INVPARAM);
     int stat = socketClose(pStream);
     if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat); /* the socket layer records nothing */
     stat = rtxStreamClose(pctxt);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
+    return 0;
+}
+
+int rtxStreamSocketSetTimeLimit(RtxContext* pctxt, uint32_t seconds) {
+    RtxStream* pStream = pctxt->pStream;
+    if (pStream == nullptr || pStream->extra == nullptr || pStream->kind != RTXSTRM_KIND_SOCKET)
+        return LOG_RTERRNEW(pctxt, RTERR_INVPARAM);
+    ((RtxSocketStreamDesc*)pStream->extra)->deadlineMs =
+        (seconds == 0) ? 0 : monotonicMs() + (int64_t)seconds * 1000;
     return 0;
 }
 

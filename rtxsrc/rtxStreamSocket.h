@@ -13,8 +13,14 @@
 typedef struct RtxSocketStreamDesc {
     RtxContext* pctxt;
     RtxSocket socket;
-    OSBOOL ownsSocket; /* 1: closing the stream closes the socket */
+    OSBOOL ownsSocket;  /* 1: closing the stream closes the socket */
+    int64_t deadlineMs; /* monotonic time after which reads and writes fail; 0 = none */
 } RtxSocketStreamDesc;
+
+/* Time limit of one whole exchange on an accepted connection (request and
+ * reply). The per-call socket limits stop a silent client; this one stops a
+ * client that trickles a byte just often enough to pass them. */
+#define RTXSOCKET_EXCHANGE_LIMIT_SEC 120
 
 /* Turns the context's stream into a socket stream over socket with the
  * given RTXSTRM_ flags. Returns 0, -32 for socket -1, or -10. */
@@ -24,6 +30,11 @@ int rtxStreamSocketAttach(RtxContext* pctxt, RtxSocket socket, uint16_t flags);
  * for writing. Returns 0, -46 when a stream is attached, or the socket
  * status. */
 int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port);
+
+/* Sets the time limit of the attached socket stream: after seconds from now
+ * every read, skip and write fails with -32 (0 removes the limit). Returns 0,
+ * or -20 when no socket stream is attached. */
+int rtxStreamSocketSetTimeLimit(RtxContext* pctxt, uint32_t seconds);
 
 /* Closes the socket stream's socket, then the context's stream. */
 int rtxStreamSocketClose(RtxContext* pctxt);

@@ -1,0 +1,2148 @@
+/* rtXmlPull.cpp - the pull reader: input, tokenizer, events, delayed tasks,
+ * names, attributes, namespaces, character data and value chunks.
+ *
+ * Workload: every request body passes through here once, byte by byte,
+ * through the tables of rtXmlPullTables.h. The input is checked once as it
+ * enters the buffer (well-formed UTF-8, no NUL): the loops read bytes only
+ * below mScanEnd, the end of the checked bytes, and take the slow path
+ * (rtXmlRdPreReadFromStream) when they reach it.
+ *
+ * Invariants:
+ * - everything recorded about the token in progress is an offset from
+ *   mTokenMark; saved positions and data pointers into the buffer are
+ *   rebased whenever the buffer moves;
+ * - the pre-read buffer keeps only the bytes from the first one still
+ *   needed (token mark, saved positions, unchecked tail), and grows by
+ *   doubling when a single token fills it;
+ * - a tokenizer failure is sticky (mFailed) until the reader is reset. */
+#include "rtXmlPull.h"
+
+#include <cstring>
+
+#include "rtXmlContext.h"
+#include "rtXmlErrCodes.h"
+#include "rtXmlPullTables.h"
+#include "rtxError.h"
+#include "rtxMemory.h"
+#include "rtxStream.h"
+#include "rtxUTF8.h"
+
+#define RTX_THIS_MODULE "rtXmlPull"
+
+namespace {
+
+/* Token processor indexes into mTokenStates. */
+enum { TS_DECL = 0, TS_COMMENT, TS_STAG, TS_DTD, TS_CHARS, TS_PI, TS_ETAG, TS_CDATA };
+
+/* Results of fetching the current byte. */
+const int XB_EOF = -1; /* the input has ended */
+const int XB_ERR = -2; /* the input is unsound; mLastError holds the status */
+
+/* First size of the pre-read buffer. */
+const uint32_t kFirstBufSize = 4096;
+/* Bytes checked per step in buffer input. */
+const uint32_t kScanBlock = 65536;
+/* Longest reference accepted, from "&" to before ";" ("&#x10FFFF" is 9). */
+const uint32_t kMaxRefLen = 64;
+/* Line-end state of the character-data processor (after a CR). */
+const int32_t kCharsLineEnd = 12;
+
+const char kXsiUrn[] = "http://www.w3.org/2001/XMLSchema-instance";
+const char kSoapEnvUrn[] = "http://schemas.xmlsoap.org/soap/envelope/";
+const char kSoap12EnvUrn[] = "http://www.w3.org/2003/05/soap-envelope";
+
+/* The class (0 to 17) of a byte: the column of the transition tables. */
+inline int getSymbolIndex(int b) {
+    return kByteClass[(uint8_t)b];
+}
+
+inline bool isXmlWs(int c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+inline RtxContext* ctxtOf(RtXmlReader* r) {
+    RTX_ASSERT(r != 0 && r->mpCtxt != 0);
+    return r->mpCtxt;
+}
+
+/* Records a failure found by the reader itself. */
+int fail(RtXmlReader* r, int stat, int line) {
+    r->mLastError = stat;
+    return rtxErrSetNewData(r->mpCtxt, stat, RTX_THIS_MODULE, line);
+}
+#define RD_FAIL(r, stat) fail(r, stat, __LINE__)
+
+/* -201 with the bytes around mPos and their position as parameters. */
+int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
+    char text[17];
+    uint32_t before = r->mPos < 8 ? r->mPos : 8;
+    uint32_t after = r->mBufLen > r->mPos ? r->mBufLen - r->mPos : 0;
+    if (after > 8)
+        after = 8;
+    uint32_t n = before + after;
+    const char* src = r->mpBuf + (r->mPos - before);
+    for (uint32_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)src[i];
+        text[i] = (c < 0x20) ? ' ' : (char)c;
+    }
+    rtxErrAddStrnParm(r->mpCtxt, text, (int)n);
+    rtxErrAddUIntParm(r->mpCtxt, before);
+    return fail(r, XML_E_INVSYMBOL, line);
+}
+#define RD_INVSYMBOL(r) rtXmlRdLogInvSymbol(r, __LINE__)
+
+/* ---- UTF-8 check of the input ---------------------------------------- */
+
+enum { SCAN_DONE = 0, SCAN_SHORT = 1, SCAN_BAD = 2 };
+
+/* Checks bytes from mScanEnd up to limit (a character may run on to
+ * mBufLen) and moves mScanEnd over the sound ones. SCAN_SHORT: a character
+ * is cut off by mBufLen; SCAN_BAD: the byte at mScanEnd is unsound. */
+int scanInput(RtXmlReader* r, uint32_t limit) {
+    const uint8_t* buf = (const uint8_t*)r->mpBuf;
+    uint32_t p = r->mScanEnd;
+    const uint32_t end = r->mBufLen;
+    while (p < limit) {
+        /* Eight ASCII bytes without NUL at a time. */
+        while (p + 8 <= limit) {
+            uint64_t w;
+            memcpy(&w, buf + p, 8);
+            /* bit 7 of each byte: set when the byte is 0x01..0x7F */
+            uint64_t ok = ((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) & ~w;
+            if ((ok & 0x8080808080808080ULL) != 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p >= limit)
+            break;
+        uint8_t c = buf[p];
+        if (c < 0x80) {
+            if (c == 0) {
+                r->mScanEnd = p;
+                return SCAN_BAD;
+            }
+            p++;
+            continue;
+        }
+        uint32_t len;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            r->mScanEnd = p;
+            return SCAN_BAD;
+        }
+        for (uint32_t i = 1; i < len; i++) {
+            if (p + i >= end) {
+                r->mScanEnd = p;
+                return SCAN_SHORT;
+            }
+            uint8_t cc = buf[p + i];
+            uint8_t l = (i == 1) ? lo : 0x80, h = (i == 1) ? hi : 0xBF;
+            if (cc < l || cc > h) {
+                r->mScanEnd = p;
+                return SCAN_BAD;
+            }
+        }
+        p += len;
+    }
+    r->mScanEnd = p;
+    return SCAN_DONE;
+}
+
+/* ---- stacks ----------------------------------------------------------- */
+
+inline RtXmlReaderAttr* attrAt(RtXmlReader* r, uint32_t i) {
+    return (RtXmlReaderAttr*)r->mAttrs.data + i;
+}
+inline RtXmlReaderNamespace* nsAt(RtXmlReader* r, uint32_t i) {
+    return (RtXmlReaderNamespace*)r->mNamespaces.data + i;
+}
+inline RtXmlReaderMark* markAt(RtXmlReader* r, uint32_t i) {
+    return (RtXmlReaderMark*)r->mMarks.data + i;
+}
+
+/* ---- buffer movement -------------------------------------------------- */
+
+/* Rebases pointers into the buffer after it moved from oldBuf by -shift. */
+void rebaseData(RtXmlReader* r, const char* oldBuf, uint32_t oldSize, uint32_t shift) {
+    if (r->mpData != nullptr && r->mpData >= oldBuf && r->mpData <= oldBuf + oldSize) {
+        uint32_t off = (uint32_t)(r->mpData - oldBuf);
+        r->mpData = r->mpBuf + (off >= shift ? off - shift : 0);
+    }
+    for (uint32_t i = 0; i < r->mMarks.count; i++) {
+        RtXmlReaderMark* m = markAt(r, i);
+        if (m->pos != 0xFFFFFFFFu)
+            m->pos = m->pos >= shift ? m->pos - shift : 0;
+        if (m->dataWhere == 1) {
+            m->dataOff = m->dataOff >= shift ? m->dataOff - shift : 0;
+            m->pData = r->mpBuf + m->dataOff;
+        }
+    }
+}
+
+/* Whether the token mark may be dropped instead of kept: passed-over tokens
+ * (declaration, comment, document type, processing instruction) and white
+ * space in collapse mode, whose bytes are never handed out. */
+bool markIsSoft(RtXmlReader* r) {
+    switch (r->mMainState) {
+    case -1:
+    case -2:
+    case -4:
+    case -6:
+        return true;
+    case -5: {
+        int32_t s = r->mTokenStates[TS_CHARS];
+        return s == 5 || s == 10;
+    }
+    default:
+        return false;
+    }
+}
+
+/* Makes room in a full pre-read buffer. 0 or -10. */
+int makeRoom(RtXmlReader* r) {
+    RtxContext* pctxt = r->mpCtxt;
+    int64_t keep = -1;
+    if (r->mTokenMark >= 0) {
+        if (markIsSoft(r))
+            r->mTokenMark = -1;
+        else /* with the "<" or "</" before a tag's name */
+            keep = r->mTokenMark >= 2 ? r->mTokenMark - 2 : 0;
+    }
+    for (uint32_t i = 0; i < r->mMarks.count; i++) {
+        RtXmlReaderMark* m = markAt(r, i);
+        if (m->pos != 0xFFFFFFFFu && (keep < 0 || m->pos < keep))
+            keep = m->pos;
+        if (m->dataWhere == 1 && (keep < 0 || m->dataOff < keep))
+            keep = m->dataOff;
+    }
+    if (r->mScanEnd < r->mBufLen && (keep < 0 || r->mScanEnd < keep))
+        keep = r->mScanEnd;
+    if (r->mPos < r->mBufLen && (keep < 0 || r->mPos < keep))
+        keep = r->mPos;
+    const char* oldBuf = r->mpBuf;
+    uint32_t oldSize = r->mBufSize;
+    if (keep < 0)
+        keep = r->mBufLen; /* nothing to retain: empty the buffer */
+    if (keep == 0) {
+        if (r->mBufSize >= 0x40000000u) {
+            rtxErrSetNewData(pctxt, RTERR_NOMEM, RTX_THIS_MODULE, __LINE__);
+            r->mLastError = RTERR_NOMEM;
+            return RTERR_NOMEM;
+        }
+        uint32_t newSize = r->mBufSize * 2;
+        char* p = (char*)rtxMemHeapRealloc(pctxt, (void*)r->mpBuf, newSize);
+        if (p == nullptr)
+            return RD_FAIL(r, RTERR_NOMEM);
+        r->mpBuf = p;
+        r->mBufSize = newSize;
+        rebaseData(r, oldBuf, oldSize, 0);
+        return 0;
+    }
+    uint32_t k = (uint32_t)keep;
+    memmove((void*)r->mpBuf, r->mpBuf + k, r->mBufLen - k);
+    r->mPos -= k;
+    r->mBufLen -= k;
+    r->mScanEnd -= k;
+    if (r->mTokenMark >= 0)
+        r->mTokenMark -= (int32_t)k;
+    r->mLastReadStart = r->mLastReadStart >= k ? r->mLastReadStart - k : 0;
+    RtxStream* s = pctxt->pStream;
+    if (s != nullptr && (s->flags & RTXSTRM_MARKED) != 0) {
+        s->pendingSkip += k;
+        r->mLastReadCount = r->mLastReadCount >= k ? r->mLastReadCount - k : 0;
+    }
+    rebaseData(r, oldBuf, oldSize, k);
+    return 0;
+}
+
+/* ---- names of open elements ------------------------------------------- */
+
+/* Releases a name pushed on mQNames (its heap copy in stream input). */
+void rtXmlRdFreeStr(RtXmlReader* r, RtXmlStrFrag* f) {
+    if (r->mStreamInput && f->value != nullptr)
+        rtxMemHeapFreePtr(r->mpCtxt, (void*)f->value);
+}
+
+/* The lasting form of a name in the buffer: a heap copy in stream input
+ * (the buffer moves on), the name itself in buffer input. Null when the
+ * heap refuses the copy. */
+const char* rtXmlRdDupStr(RtXmlReader* r, const char* name, uint32_t len) {
+    if (!r->mStreamInput)
+        return name;
+    char* copy = (char*)rtxMemHeapAlloc(r->mpCtxt, len + 1);
+    if (copy != nullptr) {
+        memcpy(copy, name, len);
+        copy[len] = '\0';
+    }
+    return copy;
+}
+
+/* Pushes the qualified name of the current start tag on mQNames. 0 or -10. */
+int pushQName(RtXmlReader* r) {
+    const char* name = rtXmlRdDupStr(r, r->mpBuf + r->mTokenMark + r->mQNameOff, r->mQNameLen);
+    if (name == nullptr)
+        return RD_FAIL(r, RTERR_NOMEM);
+    RtXmlStrFrag* f = (RtXmlStrFrag*)rtXmlRdStackPushNew(r->mpCtxt, &r->mQNames);
+    if (f == nullptr) {
+        RtXmlStrFrag tmp{name, r->mQNameLen};
+        rtXmlRdFreeStr(r, &tmp);
+        return RD_FAIL(r, RTERR_NOMEM);
+    }
+    f->value = name;
+    f->length = r->mQNameLen;
+    return 0;
+}
+
+/* ---- namespaces ------------------------------------------------------- */
+
+inline uint32_t hashPrefix(const char* p, uint32_t n) {
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < n; i++) {
+        h ^= (uint8_t)p[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+inline const char* nsPrefix(const RtXmlReaderNamespace* e) {
+    return e->prefixLen <= sizeof(e->prefixBuf) ? e->prefixBuf : e->pPrefix;
+}
+
+/* Rebuilds the hash chains for bucketCount buckets. 0 or -10. */
+int rehashNamespaces(RtXmlReader* r, uint32_t bucketCount) {
+    int32_t* b = (int32_t*)rtxMemHeapAlloc(r->mpCtxt, bucketCount * (uint32_t)sizeof(int32_t));
+    if (b == nullptr)
+        return RTERR_NOMEM;
+    if (r->mpNsBuckets != nullptr)
+        rtxMemHeapFreePtr(r->mpCtxt, r->mpNsBuckets);
+    r->mpNsBuckets = b;
+    r->mNsBucketCount = bucketCount;
+    for (uint32_t i = 0; i < bucketCount; i++)
+        b[i] = -1;
+    for (uint32_t i = 0; i < r->mNamespaces.count; i++) {
+        RtXmlReaderNamespace* e = nsAt(r, i);
+        uint32_t h = hashPrefix(nsPrefix(e), e->prefixLen) & (bucketCount - 1);
+        e->bucketNext = b[h];
+        b[h] = (int32_t)i;
+    }
+    return 0;
+}
+
+/* Index of a namespace name (trimmed): special names first, then the table. */
+int16_t uriIndex(RtXmlReader* r, bool isDefault, const char* uri, uint32_t len,
+                 const char** ppURI) {
+    *ppURI = nullptr;
+    if (len == 0)
+        return isDefault ? XMLRD_NS_NONE : XMLRD_NS_UNKNOWN;
+    if (len == sizeof(kXsiUrn) - 1 && memcmp(uri, kXsiUrn, len) == 0)
+        return XMLRD_NS_XSI;
+    if (len == sizeof(kSoapEnvUrn) - 1 && memcmp(uri, kSoapEnvUrn, len) == 0)
+        return XMLRD_NS_SOAPENV;
+    if (len == sizeof(kSoap12EnvUrn) - 1 && memcmp(uri, kSoap12EnvUrn, len) == 0)
+        return XMLRD_NS_SOAPENV;
+    for (int32_t i = 0; r->mppNsURIs != nullptr && i < r->mNsURICount && i < 32767; i++) {
+        const char* row = r->mppNsURIs[i];
+        if (row != nullptr && strncmp(row, uri, len) == 0 && row[len] == '\0') {
+            *ppURI = row;
+            return (int16_t)(i + 1);
+        }
+    }
+    return XMLRD_NS_UNKNOWN;
+}
+
+bool equalsLit(const char* p, uint32_t n, const char* lit) {
+    size_t l = strlen(lit);
+    return n == l && memcmp(p, lit, l) == 0;
+}
+
+/* Resolves the current start tag when needed. 0 or -10. */
+int resolveIfNeeded(RtXmlReader* r) {
+    if (r->mElemNsIndex == XMLRD_NS_UNRESOLVED || r->mppResolvedURIs != r->mppNsURIs)
+        return rtXmlRdProcessStartElement(r);
+    return 0;
+}
+
+/* ---- character references --------------------------------------------- */
+
+/* Decodes the reference p[0..n) ("&" up to before ";") into out (room for
+ * 9 bytes). Returns the byte count or -1. Character references must name
+ * an XML 1.0 character. */
+int transformEscapeChar(const char* p, uint32_t n, char* out) {
+    if (n == 3 && p[1] == 'l' && p[2] == 't') {
+        out[0] = '<';
+        return 1;
+    }
+    if (n == 3 && p[1] == 'g' && p[2] == 't') {
+        out[0] = '>';
+        return 1;
+    }
+    if (n == 4 && memcmp(p, "&amp", 4) == 0) {
+        out[0] = '&';
+        return 1;
+    }
+    if (n == 5 && memcmp(p, "&quot", 5) == 0) {
+        out[0] = '"';
+        return 1;
+    }
+    if (n == 5 && memcmp(p, "&apos", 5) == 0) {
+        out[0] = '\'';
+        return 1;
+    }
+    if (n <= 2 || p[1] != '#')
+        return -1;
+    bool hex = (n >= 4 && p[2] == 'x');
+    uint32_t i = hex ? 3 : 2;
+    uint32_t value = 0;
+    for (; i < n; i++) {
+        uint8_t c = (uint8_t)p[i];
+        uint32_t d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return -1;
+        value = value * (hex ? 16 : 10) + d;
+        if (value > 0x10FFFF)
+            return -1; /* also stops any overflow */
+    }
+    bool isChar = value == 0x9 || value == 0xA || value == 0xD ||
+                  (value >= 0x20 && value <= 0xD7FF) || (value >= 0xE000 && value <= 0xFFFD) ||
+                  (value >= 0x10000 && value <= 0x10FFFF);
+    if (!isChar)
+        return -1;
+    int len = rtxUTF8EncodeChar(value, out, 9);
+    return len > 0 ? len : -1;
+}
+
+/* -204 with the reference's bytes as parameter. */
+int badReference(RtXmlReader* r, const char* p, uint32_t n, int line) {
+    if (n > kMaxRefLen)
+        n = kMaxRefLen;
+    rtxErrAddStrnParm(r->mpCtxt, p, (int)n);
+    return fail(r, XML_E_BADCHARREF, line);
+}
+
+} // namespace
+
+/* ======================================================================== */
+/* Stacks                                                                   */
+/* ======================================================================== */
+
+void rtXmlRdStackInit(RtXmlReaderStack* pStack, uint32_t unitSize) {
+    RTX_ASSERT(pStack != 0);
+    pStack->data = nullptr;
+    pStack->capacity = 0;
+    pStack->unitSize = unitSize;
+    pStack->count = 0;
+    pStack->canGrow = TRUE;
+}
+
+OSBOOL rtXmlRdStackEnsureCapacity(RtxContext* pctxt, RtXmlReaderStack* pStack, uint32_t reqUnits) {
+    RTX_ASSERT(pStack != 0);
+    if (reqUnits >= 0x7FFFFFFFu)
+        return FALSE;
+    uint64_t need = (uint64_t)pStack->count + reqUnits;
+    if (need <= pStack->capacity)
+        return TRUE;
+    if (!pStack->canGrow)
+        return FALSE;
+    uint64_t cap = (uint64_t)pStack->capacity * 2;
+    if (cap < need + 10)
+        cap = need + 10;
+    if (cap * pStack->unitSize > 0xF0000000ull)
+        return FALSE;
+    void* p = rtxMemHeapRealloc(pctxt, pStack->data, (uint32_t)(cap * pStack->unitSize));
+    if (p == nullptr)
+        return FALSE;
+    pStack->data = p;
+    pStack->capacity = (uint32_t)cap;
+    return TRUE;
+}
+
+void* rtXmlRdStackPushNew(RtxContext* pctxt, RtXmlReaderStack* pStack) {
+    if (!rtXmlRdStackEnsureCapacity(pctxt, pStack, 1))
+        return nullptr;
+    return (char*)pStack->data + (size_t)pStack->unitSize * pStack->count++;
+}
+
+void* rtXmlRdStackPop(RtXmlReaderStack* pStack) {
+    RTX_ASSERT(pStack != 0);
+    if (pStack->count == 0)
+        return nullptr;
+    return (char*)pStack->data + (size_t)pStack->unitSize * --pStack->count;
+}
+
+void* rtXmlRdStackGetTop(RtXmlReaderStack* pStack) {
+    RTX_ASSERT(pStack != 0 && pStack->count > 0);
+    return (char*)pStack->data + (size_t)pStack->unitSize * (pStack->count - 1);
+}
+
+void* rtXmlRdStackGetByIndex(RtXmlReaderStack* pStack, uint32_t idx) {
+    RTX_ASSERT(pStack != 0);
+    if (idx >= pStack->count)
+        return nullptr;
+    return (char*)pStack->data + (size_t)pStack->unitSize * idx;
+}
+
+/* ======================================================================== */
+/* Input                                                                    */
+/* ======================================================================== */
+
+const char* rtXmlRdGetPtr(RtXmlReader* pReader, uint32_t offset, uint32_t* pLength) {
+    ctxtOf(pReader);
+    uint32_t base = pReader->mTokenMark < 0 ? 0 : (uint32_t)pReader->mTokenMark;
+    const char* p = pReader->mpBuf + base + offset;
+    if (pLength != nullptr) {
+        uint32_t at = base + offset;
+        *pLength = pReader->mPos > at ? pReader->mPos - at : 0;
+    }
+    return p;
+}
+
+void rtXmlRdMarkPosition(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    pReader->mTokenMark = (int32_t)pReader->mPos;
+}
+
+int rtXmlRdPreReadFromStream(RtXmlReader* pReader) {
+    RtxContext* pctxt = ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    for (;;) {
+        /* Bytes already in the buffer that are not yet checked. */
+        if (r->mScanEnd < r->mBufLen) {
+            uint32_t before = r->mScanEnd;
+            uint32_t limit = r->mBufLen;
+            if (!r->mStreamInput && limit - before > kScanBlock)
+                limit = before + kScanBlock;
+            int s = scanInput(r, limit);
+            if (r->mScanEnd > before)
+                return 0;
+            if (s == SCAN_BAD || !r->mStreamInput) {
+                uint32_t pos = r->mPos;
+                r->mPos = r->mScanEnd;
+                int stat = RD_INVSYMBOL(r);
+                r->mPos = pos;
+                return stat;
+            }
+            /* SCAN_SHORT: a character is cut off; read on. */
+        }
+        if (!r->mStreamInput)
+            return RD_FAIL(r, RTERR_READERR);
+        if (r->mBufSize == 0) {
+            r->mpBuf = (const char*)rtxMemHeapAlloc(pctxt, kFirstBufSize);
+            if (r->mpBuf == nullptr)
+                return RD_FAIL(r, RTERR_NOMEM);
+            r->mBufSize = kFirstBufSize;
+            r->mPos = r->mBufLen = r->mScanEnd = 0;
+        }
+        if (r->mBufLen == r->mBufSize) {
+            int stat = makeRoom(r);
+            if (stat < 0)
+                return stat;
+        }
+        RtxStream* s = pctxt->pStream;
+        if (s == nullptr)
+            return RD_FAIL(r, RTERR_READERR);
+        if (r->mUseStreamMark) {
+            if ((s->flags & RTXSTRM_MARKED) == 0) {
+                rtxStreamMark(pctxt, 0x7FFFFFFF);
+                if (pctxt->pStream != nullptr)
+                    pctxt->pStream->flags &= (uint16_t)~RTXSTRM_MARKED;
+            } else {
+                s->pendingSkip += r->mLastReadCount;
+            }
+        }
+        int n = rtxStreamRead(pctxt, (uint8_t*)r->mpBuf + r->mBufLen, r->mBufSize - r->mBufLen);
+        if (n <= 0) {
+            if (r->mScanEnd < r->mBufLen) {
+                /* The input ends inside a character. */
+                uint32_t pos = r->mPos;
+                r->mPos = r->mScanEnd;
+                int stat = RD_INVSYMBOL(r);
+                r->mPos = pos;
+                return stat;
+            }
+            return RD_FAIL(r, RTERR_READERR);
+        }
+        r->mLastReadStart = r->mBufLen;
+        r->mLastReadCount = (uint32_t)n;
+        r->mBufLen += (uint32_t)n;
+    }
+}
+
+namespace {
+
+/* The current byte, or XB_EOF / XB_ERR. The slow path pre-reads. */
+inline int curByte(RtXmlReader* r) {
+    if (r->mPos < r->mScanEnd)
+        return (uint8_t)r->mpBuf[r->mPos];
+    int stat = rtXmlRdPreReadFromStream(r);
+    if (stat == 0 && r->mPos < r->mScanEnd)
+        return (uint8_t)r->mpBuf[r->mPos];
+    if (stat == RTERR_READERR)
+        return XB_EOF;
+    return XB_ERR;
+}
+
+/* In buffer input, checks more bytes so that step-wise hand-outs happen only
+ * at the real end of the input. */
+inline void extendScan(RtXmlReader* r) {
+    if (!r->mStreamInput && r->mPos >= r->mScanEnd && r->mScanEnd < r->mBufLen) {
+        uint32_t limit = r->mBufLen;
+        if (limit - r->mScanEnd > kScanBlock)
+            limit = r->mScanEnd + kScanBlock;
+        scanInput(r, limit);
+    }
+}
+
+inline void setEvent(RtXmlReader* r, uint32_t kind, int32_t level) {
+    r->mLastEvent.kind = kind;
+    r->mLastEvent.level = level;
+}
+
+inline bool eventPending(RtXmlReader* r) {
+    return r->mLastEvent.kind != 0;
+}
+
+/* Hands out a chunk of character data: Characters at mLevel. */
+inline void setChunk(RtXmlReader* r, const char* p, uint32_t len) {
+    r->mpData = p;
+    r->mDataLen = len;
+    setEvent(r, XMLRD_CHARACTERS, r->mLevel);
+}
+
+/* ---- passed-over tokens ---------------------------------------------- */
+
+int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table) {
+    int32_t& st = r->mTokenStates[idx];
+    if (eventPending(r) || st < 1)
+        return 1;
+    for (;;) {
+        int b = curByte(r);
+        if (b == XB_EOF)
+            return -1;
+        if (b == XB_ERR)
+            return r->mLastError;
+        int next = table[st][getSymbolIndex(b)];
+        if (next == 0) {
+            st = 0;
+            return RD_INVSYMBOL(r);
+        }
+        if (next < 0) {
+            st = 0;
+            return 0;
+        }
+        st = next;
+        r->mPos++;
+    }
+}
+
+int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, bool mark,
+             bool consumeFirst) {
+    if (r->mTokenStates[idx] == 0) {
+        r->mTokenStates[idx] = 1;
+        if (mark)
+            r->mTokenMark = (int32_t)r->mPos;
+        if (consumeFirst)
+            r->mPos++;
+    }
+    int stat = readLoop(r, idx, table);
+    if (stat == 0) {
+        r->mPos++; /* the final ">" */
+        setEvent(r, event, 0);
+    }
+    return stat;
+}
+
+int processHeader(RtXmlReader* r) {
+    return passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false);
+}
+int processPI(RtXmlReader* r) {
+    return passOver(r, TS_PI, kHeaderTransitions, XMLRD_PI, false, false);
+}
+int processComments(RtXmlReader* r) {
+    return passOver(r, TS_COMMENT, kCommentTransitions, XMLRD_COMMENT, true, true);
+}
+int processDTD(RtXmlReader* r) {
+    return passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false);
+}
+
+/* ---- start tag -------------------------------------------------------- */
+
+/* The element name is complete at offset cur. */
+void completeElemName(RtXmlReader* r, uint32_t cur) {
+    r->mQNameOff = 0;
+    r->mQNameLen = cur;
+    if (r->mLocalNameOff > 0) {
+        r->mPrefixLen = r->mLocalNameOff - 1;
+        r->mPrefixOff = 0;
+        r->mLocalNameLen = cur - r->mLocalNameOff;
+    } else {
+        r->mPrefixOff = r->mPrefixLen = 0;
+        r->mLocalNameOff = 0;
+        r->mLocalNameLen = cur;
+    }
+    r->mLevel++;
+    r->mTagLevel = r->mLevel;
+    r->mNsPushed = FALSE;
+}
+
+int processStartElement(RtXmlReader* r) {
+    int32_t& st = r->mTokenStates[TS_STAG];
+    if (st == 0) {
+        st = 1;
+        r->mTokenMark = (int32_t)r->mPos;
+        r->mLocalNameOff = 0;
+        r->mAttrs.count = 0;
+    }
+    for (;;) {
+        int b = curByte(r);
+        if (b == XB_EOF) {
+            st = 0;
+            return XMLRD_TOKEN_EOF;
+        }
+        if (b == XB_ERR) {
+            st = 0;
+            return r->mLastError;
+        }
+        int prev = st;
+        int next = kStartTagTransitions[prev][getSymbolIndex(b)];
+        if (next == prev) {
+            r->mPos++;
+            /* Values: pass over to the closing quote in one go. */
+            if (next == 12 || next == 16) {
+                char q = next == 12 ? '"' : '\'';
+                const char* s = r->mpBuf + r->mPos;
+                const void* e = memchr(s, q, r->mScanEnd - r->mPos);
+                r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
+            }
+            continue;
+        }
+        if (next == 0) {
+            st = 0;
+            return RD_INVSYMBOL(r);
+        }
+        uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
+        if (next > 0) {
+            switch (next) {
+            case 4:
+                r->mLocalNameOff = cur;
+                break;
+            case 5:
+            case 14:
+                if (prev != 5)
+                    completeElemName(r, cur);
+                r->mDataMode = 0;
+                r->mEmptyElement = FALSE;
+                break;
+            case 6:
+                r->mAttrStart[0] = r->mAttrStart[1] = (int32_t)cur;
+                break;
+            case 7:
+                if (prev == 5 || prev == 13)
+                    r->mAttrStart[0] = r->mAttrStart[1] = (int32_t)cur;
+                break;
+            case 8:
+                r->mAttrStart[1] = (int32_t)cur;
+                break;
+            case 9:
+            case 10:
+                if (prev == 6 || prev == 8) {
+                    RtXmlReaderAttr* a =
+                        (RtXmlReaderAttr*)rtXmlRdStackPushNew(r->mpCtxt, &r->mAttrs);
+                    if (a == nullptr) {
+                        st = 0;
+                        return RD_FAIL(r, RTERR_NOMEM);
+                    }
+                    uint32_t q0 = (uint32_t)r->mAttrStart[0], l0 = (uint32_t)r->mAttrStart[1];
+                    a->qNameOff = q0;
+                    a->qNameLen = cur - q0;
+                    a->localNameOff = l0;
+                    a->localNameLen = cur - l0;
+                    if (l0 != q0 && l0 - q0 - 1 > 0) {
+                        a->prefixOff = q0;
+                        a->prefixLen = l0 - q0 - 1;
+                    } else {
+                        a->prefixOff = a->prefixLen = 0;
+                    }
+                    a->valueOff = a->valueLen = 0;
+                    a->nsIndex = 0;
+                }
+                break;
+            case 12:
+            case 16:
+                r->mAttrValStart = cur + 1;
+                r->mLastChunk = FALSE;
+                break;
+            case 13:
+                if (r->mAttrs.count > 0) {
+                    RtXmlReaderAttr* a = attrAt(r, r->mAttrs.count - 1);
+                    a->valueOff = r->mAttrValStart;
+                    a->valueLen = cur - r->mAttrValStart;
+                }
+                break;
+            default:
+                break;
+            }
+            st = next;
+            r->mPos++;
+            continue;
+        }
+        /* The end of the tag. */
+        bool empty = false;
+        if (next == -1) {
+            r->mDataMode = 0;
+            r->mEmptyElement = FALSE;
+            if (prev != 5)
+                completeElemName(r, cur);
+        } else if (next == -3 || next == -4) {
+            rtXmlRdAddDelayedTask(r, XMLRD_TASK_END_ELEMENT);
+            r->mEmptyElement = TRUE;
+            empty = true;
+        }
+        setEvent(r, XMLRD_START_ELEMENT, r->mLevel);
+        rtXmlRdAddDelayedTask(r, XMLRD_TASK_CLEAR_ATTRS);
+        r->mElemNsIndex = XMLRD_NS_UNRESOLVED;
+        st = 0;
+        if (!empty) {
+            int stat = pushQName(r);
+            if (stat < 0)
+                return stat;
+        }
+        r->mPos++;
+        return 0;
+    }
+}
+
+/* ---- end of an element ------------------------------------------------ */
+
+int endElement(RtXmlReader* r, uint32_t endPos) {
+    if (!r->mLastChunk) {
+        r->mDataLen = 0;
+        r->mLastChunk = TRUE;
+        setEvent(r, XMLRD_CHARACTERS, r->mLevel);
+        rtXmlRdAddDelayedTask(r, XMLRD_TASK_END_ELEMENT);
+        return XMLRD_CHARACTERS;
+    }
+    setEvent(r, XMLRD_END_ELEMENT, r->mLevel);
+    if (r->mLevel > 0)
+        r->mLevel--;
+    rtXmlRdPopNamespaces(r);
+    if (r->mLevel == 0 && r->mStreamInput && r->mpCtxt->pStream != nullptr &&
+        endPos >= r->mLastReadStart)
+        r->mpCtxt->pStream->pendingSkip += endPos - r->mLastReadStart;
+    return XMLRD_END_ELEMENT;
+}
+
+int processEndElement(RtXmlReader* r) {
+    int32_t& st = r->mTokenStates[TS_ETAG];
+    if (st == 0) {
+        st = 1;
+        r->mPos++; /* the "/" */
+        r->mTokenMark = (int32_t)r->mPos;
+        r->mLocalNameOff = 0;
+        r->mEndNameEnd = 0;
+    }
+    for (;;) {
+        int b = curByte(r);
+        if (b == XB_EOF) {
+            st = 0;
+            return XMLRD_TOKEN_EOF;
+        }
+        if (b == XB_ERR) {
+            st = 0;
+            return r->mLastError;
+        }
+        int prev = st;
+        int next = kEndTagTransitions[prev][getSymbolIndex(b)];
+        if (next == 0) {
+            st = 0;
+            return RD_INVSYMBOL(r);
+        }
+        uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
+        if (next > 0) {
+            if (next != prev) {
+                if (next == 4)
+                    r->mLocalNameOff = cur;
+                else if (next == 5)
+                    r->mEndNameEnd = cur;
+            }
+            st = next;
+            r->mPos++;
+            continue;
+        }
+        if (r->mEndNameEnd == 0)
+            r->mEndNameEnd = cur;
+        r->mLocalNameLen = r->mEndNameEnd - r->mLocalNameOff;
+        const char* name = r->mpBuf + r->mTokenMark;
+        RtXmlStrFrag* f = (RtXmlStrFrag*)rtXmlRdStackPop(&r->mQNames);
+        bool match = false;
+        if (f != nullptr) {
+            match = f->length == r->mEndNameEnd && rtxUTF8StrnEqual(f->value, name, r->mEndNameEnd);
+            rtXmlRdFreeStr(r, f);
+            endElement(r, r->mPos + 1);
+        }
+        r->mPos++;
+        st = 0;
+        if (!match)
+            return RD_FAIL(r, XML_E_TAGMISMATCH);
+        return 0;
+    }
+}
+
+/* ---- character data --------------------------------------------------- */
+
+/* Hands out the reference just read (bytes from mark+mRefStart to mPos,
+ * the ";" at mPos). Returns 1 when a chunk is set, 2 when the loop goes on
+ * (collapse: the reference counts as white space), or a failure. */
+int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
+    const char* ref = r->mpBuf + r->mTokenMark + r->mRefStart;
+    uint32_t n = r->mPos - ((uint32_t)r->mTokenMark + r->mRefStart);
+    int len = transformEscapeChar(ref, n, r->mCharBuf + 1);
+    if (len < 0) {
+        st = 0;
+        return badReference(r, ref, n, __LINE__);
+    }
+    bool singleWs = (len == 1 && isXmlWs((uint8_t)r->mCharBuf[1]));
+    if (r->mCharsNotExpected && !isXmlWs((uint8_t)r->mCharBuf[1])) {
+        st = 0;
+        return RD_INVSYMBOL(r);
+    }
+    int mode = r->mWhiteSpaceMode;
+    if (st == 4 || mode != XMLRD_WS_COLLAPSE) {
+        /* preserve or replace (or a collapse-mode change in a preserve run) */
+        if (mode == XMLRD_WS_REPLACE && singleWs)
+            r->mCharBuf[1] = ' ';
+        r->mPos++;
+        r->mTokenMark = (int32_t)r->mPos;
+        setChunk(r, r->mCharBuf + 1, (uint32_t)len);
+        return 1;
+    }
+    if (!singleWs) {
+        r->mPos++;
+        if (prevState == 11 && !r->mListMode) {
+            r->mCharBuf[0] = ' ';
+            setChunk(r, r->mCharBuf, (uint32_t)len + 1);
+        } else {
+            setChunk(r, r->mCharBuf + 1, (uint32_t)len);
+        }
+        r->mTokenMark = (int32_t)r->mPos;
+        return 1;
+    }
+    /* A reference to one white-space byte counts as white space. */
+    r->mPos++;
+    r->mTokenMark = (int32_t)r->mPos;
+    if (prevState == 8 && r->mListMode) {
+        st = 5;
+        r->mLastChunk = TRUE;
+        setChunk(r, r->mpBuf + r->mPos, 0);
+        return 1;
+    }
+    if (prevState == 8 || prevState == 11)
+        st = 10;
+    else
+        st = 5;
+    return 2;
+}
+
+int processCharacters(RtXmlReader* r) {
+    int32_t& st = r->mTokenStates[TS_CHARS];
+    if (st == 0) {
+        st = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode ? 5 : 1;
+        r->mLastChunk = FALSE;
+        r->mCData = FALSE;
+    }
+    r->mTokenMark = (int32_t)r->mPos;
+    for (;;) {
+        if (eventPending(r))
+            return 1;
+        if (r->mPos >= r->mScanEnd) {
+            extendScan(r);
+            if (r->mPos >= r->mScanEnd) {
+                if ((st == 1 || st == 6) && r->mPos > (uint32_t)r->mTokenMark) {
+                    setChunk(r, r->mpBuf + r->mTokenMark, r->mPos - (uint32_t)r->mTokenMark);
+                    r->mTokenMark = (int32_t)r->mPos;
+                    r->mLastChunk = FALSE;
+                    continue;
+                }
+                if (st == 5 || st == 10)
+                    r->mTokenMark = (int32_t)r->mPos;
+            }
+        }
+        int b = curByte(r);
+        if (b == XB_EOF) {
+            st = 0;
+            return XMLRD_TOKEN_EOF;
+        }
+        if (b == XB_ERR) {
+            st = 0;
+            return r->mLastError;
+        }
+        /* Fast path: plain text in state 1. */
+        if (st == 1 && !r->mCharsNotExpected) {
+            uint32_t p = r->mPos;
+            const uint32_t e = r->mScanEnd;
+            const char* buf = r->mpBuf;
+            while (p < e) {
+                char c = buf[p];
+                if (c == '<' || c == '&' || c == '\r')
+                    break;
+                p++;
+            }
+            if (p != r->mPos) {
+                r->mPos = p;
+                continue;
+            }
+        }
+        /* Line ends in preserve and replace mode. */
+        if (st == 1 || st == 4 || st == kCharsLineEnd) {
+            if (st == kCharsLineEnd) {
+                if (b == '\n') {
+                    st = 1;
+                    r->mPos++;
+                    continue;
+                }
+                r->mCharBuf[0] = r->mWhiteSpaceMode == XMLRD_WS_PRESERVE ? '\n' : ' ';
+                st = 1;
+                setChunk(r, r->mCharBuf, 1);
+                continue; /* returns 1; the byte is taken at the next call */
+            }
+            if (b == '\r') {
+                if (r->mPos > (uint32_t)r->mTokenMark) {
+                    setChunk(r, r->mpBuf + r->mTokenMark, r->mPos - (uint32_t)r->mTokenMark);
+                    continue;
+                }
+                r->mPos++;
+                r->mTokenMark = (int32_t)r->mPos;
+                st = kCharsLineEnd;
+                continue;
+            }
+        }
+        int prev = st;
+        int cls = getSymbolIndex(b);
+        int next = kCharsTransitions[prev][cls];
+        if (next == 0) {
+            st = 0;
+            return RD_INVSYMBOL(r);
+        }
+        if ((next == 1 || next == 6) && cls != XC_WS && r->mCharsNotExpected) {
+            st = 0;
+            return RD_INVSYMBOL(r);
+        }
+        if (next != prev) {
+            if (prev == 5 || prev == 10)
+                r->mTokenMark = (int32_t)r->mPos;
+            uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
+            switch (next) {
+            case 2:
+                r->mCharTextLen = cur;
+                r->mLastChunk = FALSE;
+                break;
+            case 3:
+            case 7:
+            case 8:
+            case 11:
+                if (!r->mRawMode && cur > 0) {
+                    setChunk(r, r->mpBuf + r->mTokenMark, cur);
+                    continue; /* the "&" starts the next call's chunk */
+                }
+                r->mRefStart = cur;
+                break;
+            case 4:
+            case 9:
+                if (!r->mRawMode) {
+                    st = next;
+                    int rs = charsReference(r, st, prev);
+                    if (rs < 0)
+                        return rs;
+                    if (rs == 1)
+                        continue;
+                    continue; /* 2: white space, loop on */
+                }
+                break;
+            case 6:
+                if (prev == 10 && !r->mListMode) {
+                    st = 6;
+                    r->mCharBuf[0] = ' ';
+                    setChunk(r, r->mCharBuf, 1);
+                    continue;
+                }
+                break;
+            case 10:
+                st = 10;
+                if (cur > 0 || r->mListMode) {
+                    setChunk(r, r->mpBuf + r->mTokenMark, cur);
+                    r->mTokenMark = (int32_t)r->mPos;
+                    if (r->mListMode) {
+                        r->mLastChunk = TRUE;
+                        st = 5;
+                    }
+                    continue;
+                }
+                r->mTokenMark = (int32_t)r->mPos;
+                break;
+            case -2:
+                r->mLastChunk = TRUE;
+                /* fall through */
+            case -1:
+                r->mPos--; /* back to the "<" */
+                setChunk(r, r->mpBuf + r->mTokenMark, r->mCharTextLen);
+                st = 0;
+                return 0;
+            default:
+                break;
+            }
+        }
+        if (next == 3 || next == 7 || next == 8 || next == 11) {
+            if (r->mPos - ((uint32_t)r->mTokenMark + r->mRefStart) >= kMaxRefLen) {
+                st = 0;
+                return badReference(r, r->mpBuf + r->mTokenMark + r->mRefStart,
+                                    r->mPos - ((uint32_t)r->mTokenMark + r->mRefStart), __LINE__);
+            }
+        }
+        st = next;
+        r->mPos++;
+    }
+}
+
+/* ---- CDATA sections ---------------------------------------------------- */
+
+inline int getCDATASymbolIndex(int b) {
+    switch (b) {
+    case '<':
+        return CC_LT;
+    case '?':
+        return CC_QUEST;
+    case '!':
+        return CC_EXCL;
+    case '>':
+        return CC_GT;
+    case '/':
+        return CC_SLASH;
+    case '[':
+        return CC_LSQB;
+    case ']':
+        return CC_RSQB;
+    case 'C':
+        return CC_C;
+    case 'D':
+        return CC_D;
+    case 'A':
+        return CC_A;
+    case 'T':
+        return CC_T;
+    default:
+        return isXmlWs(b) ? CC_WS : CC_OTHER;
+    }
+}
+
+int processCDATA(RtXmlReader* r) {
+    int32_t& st = r->mTokenStates[TS_CDATA];
+    if (st == 0) {
+        st = 1;
+        r->mLastChunk = FALSE;
+        r->mCData = TRUE;
+    }
+    for (;;) {
+        if (eventPending(r))
+            return 1;
+        if (st >= 8 && r->mPos >= r->mScanEnd) {
+            extendScan(r);
+            if (r->mPos >= r->mScanEnd) {
+                /* Hand out what is certain to be content: all but a
+                 * trailing "]" or "]]". */
+                uint32_t hold = st == 9 ? 1 : st == 10 ? 2 : 0;
+                uint32_t end = r->mPos - hold;
+                if (end > (uint32_t)r->mTokenMark) {
+                    setChunk(r, r->mpBuf + r->mTokenMark, end - (uint32_t)r->mTokenMark);
+                    r->mTokenMark = (int32_t)end;
+                    r->mLastChunk = FALSE;
+                    continue;
+                }
+            }
+        }
+        int b = curByte(r);
+        if (b == XB_EOF) {
+            st = 0;
+            return XMLRD_TOKEN_EOF;
+        }
+        if (b == XB_ERR) {
+            st = 0;
+            return r->mLastError;
+        }
+        if (st == 8) {
+            /* Fast path: content up to the next "]". */
+            const char* s = r->mpBuf + r->mPos;
+            const void* e = memchr(s, ']', r->mScanEnd - r->mPos);
+            if (e == nullptr) {
+                r->mPos = r->mScanEnd;
+                continue;
+            }
+            r->mPos = (uint32_t)((const char*)e - r->mpBuf);
+            b = ']';
+        }
+        int next = kCDataTransitions[st][getCDATASymbolIndex(b)];
+        if (next == 0) {
+            st = 0;
+            return RD_INVSYMBOL(r);
+        }
+        if (next < 0) {
+            setChunk(r, r->mpBuf + r->mTokenMark, r->mPos - 2 - (uint32_t)r->mTokenMark);
+            r->mPos++;
+            st = 0;
+            return 0;
+        }
+        if (next == 8 && st == 7)
+            r->mTokenMark = (int32_t)r->mPos + 1;
+        st = next;
+        r->mPos++;
+    }
+}
+
+int runProcessor(RtXmlReader* r) {
+    switch (r->mMainState) {
+    case -1:
+        return processHeader(r);
+    case -2:
+        return processComments(r);
+    case -3:
+        return processStartElement(r);
+    case -4:
+        return processDTD(r);
+    case -5:
+        return processCharacters(r);
+    case -6:
+        return processPI(r);
+    case -7:
+        return processEndElement(r);
+    case -8:
+        return processCDATA(r);
+    default:
+        return -1;
+    }
+}
+
+/* Rests the reader after a failure of a step: it stays failed. */
+int stepFailed(RtXmlReader* r, int stat) {
+    r->mMainState = 1;
+    r->mFailed = stat;
+    return stat;
+}
+
+/* Resets everything per document (creation and reset). */
+void initDocument(RtXmlReader* r) {
+    RtxContext* pctxt = r->mpCtxt;
+    r->mMainState = 1;
+    r->mLevel = r->mConsumedLevel = 0;
+    r->mTokenMark = -1;
+    r->mLastEvent.kind = 0;
+    r->mLastEvent.level = 0;
+    r->mLastError = 0;
+    r->mFailed = 0;
+    memset(r->mTokenStates, 0, sizeof(r->mTokenStates));
+    r->mDelayedTaskCount = r->mDelayedTaskHead = 0;
+    r->mAttrs.count = 0;
+    for (uint32_t i = 0; i < r->mQNames.count; i++)
+        rtXmlRdFreeStr(r, (RtXmlStrFrag*)r->mQNames.data + i);
+    r->mQNames.count = 0;
+    r->mNamespaces.count = 0;
+    if (r->mpNsBuckets != nullptr)
+        for (uint32_t i = 0; i < r->mNsBucketCount; i++)
+            r->mpNsBuckets[i] = -1;
+    r->mMarks.count = 0;
+    r->mElemNsIndex = 0;
+    r->mppNsURIs = r->mppResolvedURIs = nullptr;
+    r->mNsURICount = r->mResolvedURICount = 0;
+    r->mAttrsToDecode = TRUE;
+    r->mLastReadCount = 0;
+    r->mUseStreamMark = FALSE;
+    r->mCharsNotExpected = TRUE;
+    r->mNsPushed = FALSE;
+    r->mTagLevel = 0;
+    bool bufferInput = pctxt->pStream == nullptr || (pctxt->flags & RTXCTXT_BUFFER_MODE) != 0;
+    r->mStreamInput = bufferInput ? FALSE : TRUE;
+    if (bufferInput) {
+        r->mpBuf = (const char*)pctxt->buffer.data;
+        r->mPos = pctxt->buffer.byteIndex;
+        r->mBufSize = r->mBufLen = pctxt->buffer.data != nullptr ? pctxt->buffer.size : 0;
+        if (r->mPos > r->mBufLen)
+            r->mPos = r->mBufLen;
+        r->mScanEnd = r->mPos;
+    } else {
+        RtxStream* s = pctxt->pStream;
+        if ((pctxt->flags & RTXCTXT_NO_STREAM_MARK) == 0 && s->mark != nullptr &&
+            s->reset != nullptr)
+            r->mUseStreamMark = TRUE;
+    }
+}
+
+} // namespace
+
+/* ======================================================================== */
+/* Creation, reset, events                                                  */
+/* ======================================================================== */
+
+RtXmlReader* rtXmlRdCreateXmlReader(RtxContext* pctxt) {
+    RTX_ASSERT(pctxt != 0);
+    RtXmlReader* r = (RtXmlReader*)rtxMemHeapAllocZ(pctxt, sizeof(RtXmlReader));
+    if (r == nullptr)
+        return nullptr;
+    r->mpCtxt = pctxt;
+    rtXmlRdStackInit(&r->mAttrs, sizeof(RtXmlReaderAttr));
+    rtXmlRdStackInit(&r->mQNames, sizeof(RtXmlStrFrag));
+    rtXmlRdStackInit(&r->mNamespaces, sizeof(RtXmlReaderNamespace));
+    rtXmlRdStackInit(&r->mMarks, sizeof(RtXmlReaderMark));
+    initDocument(r);
+    rtXmlRdNext(r);
+    return r;
+}
+
+void rtXmlRdResetXmlReader(RtXmlReader* pReader) {
+    RtxContext* pctxt = ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    bool wasStream = r->mStreamInput;
+    const char* ownBuf = wasStream ? r->mpBuf : nullptr;
+    uint32_t ownSize = wasStream ? r->mBufSize : 0;
+    uint32_t pos = r->mPos, len = r->mBufLen, scan = r->mScanEnd;
+    initDocument(r);
+    if (r->mStreamInput) {
+        /* Keep the pre-read buffer; keep its bytes only while the stream
+         * owes a skip (the next document follows them). */
+        r->mpBuf = ownBuf;
+        r->mBufSize = ownSize;
+        if (ownBuf != nullptr && pctxt->pStream->pendingSkip != 0) {
+            r->mPos = pos;
+            r->mBufLen = len;
+            r->mScanEnd = scan;
+        } else {
+            r->mPos = r->mBufLen = r->mScanEnd = 0;
+        }
+    }
+    rtXmlRdNext(r);
+}
+
+int rtXmlRdNext(RtXmlReader* pReader) {
+    RtxContext* pctxt = ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (r->mFailed != 0)
+        return r->mFailed;
+    int stat = rtXmlRdProcessDelayedTasks(r);
+    if (stat > 0)
+        return stat;
+    r->mEmptyElement = FALSE;
+    uint32_t kind = r->mLastEvent.kind;
+    const XmlRdRow* table = kind == 0   ? kInitialTransitions
+                            : kind == 1 ? kStdocTransitions
+                                        : kMainTransitions;
+    r->mLastEvent.kind = 0;
+    r->mLastEvent.level = 0;
+    if (r->mMainState == 0)
+        r->mMainState = 1;
+    if (r->mMainState >= 1)
+        r->mTokenMark = -1; /* the last event's token is done with */
+    for (;;) {
+        int res = 1;
+        if (r->mMainState < 0)
+            res = runProcessor(r);
+        else if (r->mMainState == 0)
+            return stepFailed(r, -1);
+        if (res == 0) {
+            r->mMainState = 1;
+        } else if (res == XMLRD_TOKEN_EOF) {
+            r->mMainState = 1;
+            setEvent(r, XMLRD_END_DOCUMENT, 0);
+            return XMLRD_END_DOCUMENT;
+        } else if (res < 0) {
+            return stepFailed(r, res);
+        }
+        if (eventPending(r))
+            break;
+        while (r->mMainState >= 1) {
+            int b = curByte(r);
+            if (b == XB_EOF) {
+                setEvent(r, XMLRD_END_DOCUMENT, 0);
+                return XMLRD_END_DOCUMENT;
+            }
+            if (b == XB_ERR)
+                return stepFailed(r, r->mLastError);
+            int next = table[r->mMainState][getSymbolIndex(b)];
+            if (next == 2 && r->mMainState == 1)
+                r->mTokenMark = (int32_t)r->mPos; /* keep the "<" of markup */
+            r->mMainState = next;
+            if (next < 0)
+                break;
+            r->mPos++;
+        }
+    }
+    if (!r->mStreamInput)
+        pctxt->buffer.byteIndex = r->mPos;
+    return (int)r->mLastEvent.kind;
+}
+
+void rtXmlRdAddDelayedTask(RtXmlReader* pReader, uint8_t task) {
+    ctxtOf(pReader);
+    RTX_ASSERT(pReader->mDelayedTaskCount < MAX_DELAYED_TASK_SIZE);
+    pReader->mDelayedTasks[(pReader->mDelayedTaskHead + pReader->mDelayedTaskCount) %
+                           MAX_DELAYED_TASK_SIZE] = task;
+    pReader->mDelayedTaskCount++;
+}
+
+int rtXmlRdProcessDelayedTasks(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    uint32_t n = r->mDelayedTaskCount;
+    for (uint32_t i = 0; i < n; i++) {
+        uint8_t task = r->mDelayedTasks[r->mDelayedTaskHead];
+        r->mDelayedTaskHead = (r->mDelayedTaskHead + 1) % MAX_DELAYED_TASK_SIZE;
+        r->mDelayedTaskCount--;
+        if (task == XMLRD_TASK_CLEAR_ATTRS) {
+            r->mAttrs.count = 0;
+        } else if (task == XMLRD_TASK_END_ELEMENT) {
+            return endElement(r, r->mPos);
+        }
+    }
+    return 0;
+}
+
+int rtXmlRdNextEvent(RtXmlReader* pReader, int mask, int maxLevel, RtXmlReaderEvent* pEvent) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    r->mCharsNotExpected = (mask & XMLRD_CHARACTERS) ? FALSE : TRUE;
+    int stat;
+    for (;;) {
+        stat = rtXmlRdNext(r);
+        if (stat < 0)
+            break;
+        if (stat & mask)
+            break;
+        if (stat == XMLRD_END_DOCUMENT)
+            return RD_FAIL(r, XML_E_UNEXPEOF);
+        if (maxLevel >= 0 && r->mLevel > maxLevel)
+            rtXmlRdSkipCurrentLevel(r);
+    }
+    if (pEvent != nullptr)
+        *pEvent = r->mLastEvent;
+    return stat;
+}
+
+int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (r->mLastEvent.kind != XMLRD_START_ELEMENT)
+        return 0;
+    int32_t level = r->mLevel;
+    /* The skipped content may hold character data of any kind. */
+    OSBOOL charsNotExpected = r->mCharsNotExpected;
+    r->mCharsNotExpected = FALSE;
+    int stat;
+    for (;;) {
+        stat = rtXmlRdNext(r);
+        if (stat < 0)
+            break;
+        if (stat == XMLRD_END_ELEMENT && r->mLastEvent.level == level) {
+            stat = 0;
+            break;
+        }
+        if (stat == XMLRD_END_DOCUMENT) {
+            stat = RD_FAIL(r, XML_E_UNEXPEOF);
+            break;
+        }
+    }
+    r->mCharsNotExpected = charsNotExpected;
+    return stat;
+}
+
+namespace {
+int nextOf(RtXmlReader* r, int want) {
+    for (;;) {
+        int stat = rtXmlRdNext(r);
+        if (stat < 0 || stat == want)
+            return stat;
+        if (stat == XMLRD_END_DOCUMENT)
+            return RD_FAIL(r, XML_E_UNEXPEOF);
+    }
+}
+} // namespace
+
+int rtXmlRdNextTag(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    return nextOf(pReader, XMLRD_START_ELEMENT);
+}
+
+int rtXmlRdNextEndTag(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    return nextOf(pReader, XMLRD_END_ELEMENT);
+}
+
+RtXmlReaderEvent rtXmlRdGetLastEvent(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    pReader->mAttrsToDecode = TRUE;
+    return pReader->mLastEvent;
+}
+
+uint32_t rtXmlRdMarkLastEventDone(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    uint32_t before = pReader->mLastEvent.kind;
+    pReader->mLastEvent.kind |= XMLRD_CONSUMED;
+    pReader->mConsumedLevel = pReader->mLevel;
+    return before;
+}
+
+uint32_t rtXmlRdMarkLastEventActive(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    pReader->mLastEvent.kind &= ~XMLRD_CONSUMED;
+    if (pReader->mLastEvent.kind == XMLRD_START_ELEMENT)
+        pReader->mConsumedLevel = pReader->mLevel - 1;
+    return pReader->mLastEvent.kind;
+}
+
+int32_t rtXmlRdGetCurrentLevel(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    return pReader->mLevel;
+}
+
+OSBOOL rtXmlRdIsEmpty(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (XMLRD_KIND(r->mLastEvent.kind) != XMLRD_START_ELEMENT || r->mFailed != 0)
+        return FALSE;
+    int b = curByte(r);
+    if (b != '<')
+        return FALSE;
+    r->mPos++;
+    b = curByte(r);
+    r->mPos--;
+    return b == '/' ? TRUE : FALSE;
+}
+
+void rtXmlRdMarkPos(RtXmlReader* pReader) {
+    RtxContext* pctxt = ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    RtXmlReaderMark* m = (RtXmlReaderMark*)rtXmlRdStackPushNew(pctxt, &r->mMarks);
+    if (m == nullptr) {
+        RD_FAIL(r, RTERR_NOMEM);
+        return;
+    }
+    m->pos = r->mDataMode == 1 ? 0xFFFFFFFFu : r->mPos;
+    m->event = r->mLastEvent;
+    m->pData = r->mpData;
+    m->dataLen = r->mDataLen;
+    m->listMode = r->mListMode;
+    m->lastChunk = r->mLastChunk;
+    m->dataWhere = 0;
+    m->dataOff = 0;
+    if (r->mpData != nullptr && r->mpBuf != nullptr && r->mpData >= r->mpBuf &&
+        r->mpData <= r->mpBuf + r->mBufSize) {
+        m->dataWhere = 1;
+        m->dataOff = (uint32_t)(r->mpData - r->mpBuf);
+    } else if (r->mpData >= r->mCharBuf && r->mpData < r->mCharBuf + sizeof(r->mCharBuf)) {
+        m->dataWhere = 2;
+        m->dataOff = (uint32_t)(r->mpData - r->mCharBuf);
+    }
+}
+
+void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (r->mMarks.count == 0)
+        return;
+    RtXmlReaderMark* m = markAt(r, r->mMarks.count - 1);
+    if (XMLRD_KIND(r->mLastEvent.kind) == XMLRD_START_ELEMENT)
+        r->mDataMode = 1;
+    else if (m->pos != 0xFFFFFFFFu)
+        r->mPos = m->pos;
+    r->mLastEvent = m->event;
+    r->mpData = m->dataWhere == 1   ? r->mpBuf + m->dataOff
+                : m->dataWhere == 2 ? r->mCharBuf + m->dataOff
+                                    : m->pData;
+    r->mDataLen = m->dataLen;
+    r->mListMode = m->listMode;
+    r->mLastChunk = m->lastChunk;
+}
+
+void rtXmlRdResetMarkedPos(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    rtXmlRdStackPop(&pReader->mMarks);
+}
+
+/* ======================================================================== */
+/* Names, attributes and namespaces                                         */
+/* ======================================================================== */
+
+int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen,
+                         const char* uri, uint32_t uriLen) {
+    RtxContext* pctxt = ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (r->mpNsBuckets == nullptr || r->mNamespaces.count + 1 > r->mNsBucketCount) {
+        uint32_t nb = r->mNsBucketCount < 16 ? 16 : r->mNsBucketCount * 2;
+        if (rehashNamespaces(r, nb) < 0)
+            return RD_FAIL(r, RTERR_NOMEM);
+    }
+    void* oldData = r->mNamespaces.data;
+    RtXmlReaderNamespace* e = (RtXmlReaderNamespace*)rtXmlRdStackPushNew(pctxt, &r->mNamespaces);
+    if (e == nullptr)
+        return RD_FAIL(r, RTERR_NOMEM);
+    if (oldData != r->mNamespaces.data) {
+        /* Short prefixes live inside the entries, which have moved. */
+        for (uint32_t i = 0; i + 1 < r->mNamespaces.count; i++) {
+            RtXmlReaderNamespace* o = nsAt(r, i);
+            if (o->prefixLen <= sizeof(o->prefixBuf))
+                o->pPrefix = o->prefixBuf;
+        }
+    }
+    while (uriLen > 0 && (*uri == ' ' || *uri == '\r' || *uri == '\n' || *uri == '\t')) {
+        uri++;
+        uriLen--;
+    }
+    while (uriLen > 0) {
+        char c = uri[uriLen - 1];
+        if (c != ' ' && c != '\r' && c != '\n' && c != '\t')
+            break;
+        uriLen--;
+    }
+    e->level = r->mTagLevel > 0 ? r->mTagLevel : r->mLevel;
+    e->prefixLen = prefixLen;
+    if (prefixLen <= sizeof(e->prefixBuf)) {
+        memcpy(e->prefixBuf, prefix, prefixLen);
+        e->pPrefix = e->prefixBuf;
+    } else {
+        char* copy = (char*)rtxMemHeapAlloc(pctxt, prefixLen);
+        if (copy == nullptr) {
+            r->mNamespaces.count--;
+            return RD_FAIL(r, RTERR_NOMEM);
+        }
+        memcpy(copy, prefix, prefixLen);
+        e->pPrefix = copy;
+    }
+    e->nsIndex = uriIndex(r, prefixLen == 0, uri, uriLen, &e->pURI);
+    uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
+    e->bucketNext = r->mpNsBuckets[h];
+    r->mpNsBuckets[h] = (int32_t)(r->mNamespaces.count - 1);
+    return 0;
+}
+
+int16_t rtXmlRdGetNamespaceIndex(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (prefixLen == 3 && memcmp(prefix, "xml", 3) == 0)
+        return XMLRD_NS_XML;
+    if (r->mpNsBuckets != nullptr && r->mNamespaces.count > 0) {
+        uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
+        for (int32_t i = r->mpNsBuckets[h]; i >= 0;) {
+            RtXmlReaderNamespace* e = nsAt(r, (uint32_t)i);
+            if (e->prefixLen == prefixLen && memcmp(nsPrefix(e), prefix, prefixLen) == 0)
+                return e->nsIndex;
+            i = e->bucketNext;
+        }
+    }
+    return prefixLen == 0 ? XMLRD_NS_NONE : XMLRD_NS_UNKNOWN;
+}
+
+void rtXmlRdPopNamespaces(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    while (r->mNamespaces.count > 0) {
+        RtXmlReaderNamespace* e = nsAt(r, r->mNamespaces.count - 1);
+        if (e->level <= r->mLevel)
+            break;
+        uint32_t h = hashPrefix(nsPrefix(e), e->prefixLen) & (r->mNsBucketCount - 1);
+        r->mpNsBuckets[h] = e->bucketNext;
+        if (e->prefixLen > sizeof(e->prefixBuf))
+            rtxMemHeapFreePtr(r->mpCtxt, (void*)e->pPrefix);
+        r->mNamespaces.count--;
+    }
+}
+
+int rtXmlRdProcessStartElement(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (r->mppResolvedURIs != r->mppNsURIs) {
+        for (uint32_t i = 0; i < r->mNamespaces.count; i++) {
+            RtXmlReaderNamespace* e = nsAt(r, i);
+            if (e->pURI == nullptr)
+                continue;
+            int16_t idx = XMLRD_NS_UNKNOWN;
+            const char* row = nullptr;
+            for (int32_t n = 0; r->mppNsURIs != nullptr && n < r->mNsURICount && n < 32767; n++) {
+                if (r->mppNsURIs[n] != nullptr && strcmp(r->mppNsURIs[n], e->pURI) == 0) {
+                    idx = (int16_t)(n + 1);
+                    row = r->mppNsURIs[n];
+                    break;
+                }
+            }
+            e->nsIndex = idx;
+            if (row != nullptr)
+                e->pURI = row;
+        }
+        r->mppResolvedURIs = r->mppNsURIs;
+        r->mResolvedURICount = r->mNsURICount;
+    }
+    bool push = !r->mNsPushed;
+    for (uint32_t i = 0; i < r->mAttrs.count; i++) {
+        RtXmlReaderAttr* a = attrAt(r, i);
+        a->nsIndex = 0;
+        const char* q = rtXmlRdGetPtr(r, a->qNameOff, nullptr);
+        const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+        if (a->prefixLen == 0 && equalsLit(q, a->qNameLen, "xmlns")) {
+            if (push && rtXmlRdPushNamespace(r, q, 0, v, a->valueLen) < 0)
+                return RTERR_NOMEM;
+            a->nsIndex = XMLRD_NS_XMLNS;
+        } else if (a->prefixLen == 5 && memcmp(q, "xmlns", 5) == 0) {
+            const char* local = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
+            if (push && rtXmlRdPushNamespace(r, local, a->localNameLen, v, a->valueLen) < 0)
+                return RTERR_NOMEM;
+            a->nsIndex = XMLRD_NS_XMLNS;
+        }
+    }
+    r->mNsPushed = TRUE;
+    r->mElemNsIndex =
+        rtXmlRdGetNamespaceIndex(r, rtXmlRdGetPtr(r, r->mPrefixOff, nullptr), r->mPrefixLen);
+    return 0;
+}
+
+int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, int16_t* pNsIndex) {
+    ctxtOf(pReader);
+    RTX_ASSERT(pName != 0);
+    RtXmlReader* r = pReader;
+    resolveIfNeeded(r);
+    pName->value = rtXmlRdGetPtr(r, r->mLocalNameOff, nullptr);
+    pName->length = r->mLocalNameLen;
+    /* Asked for after the reader has moved on from the tag (the token mark
+     * now belongs to text): no name rather than bytes outside the buffer. */
+    uint64_t base = r->mTokenMark < 0 ? 0 : (uint64_t)r->mTokenMark;
+    if (r->mpBuf == nullptr || base + r->mLocalNameOff + r->mLocalNameLen > r->mBufLen) {
+        pName->value = "";
+        pName->length = 0;
+    }
+    if (pNsIndex != nullptr)
+        *pNsIndex = r->mElemNsIndex;
+    return 0;
+}
+
+int rtXmlRdGetAttributeCount(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    if (XMLRD_KIND(pReader->mLastEvent.kind) != XMLRD_START_ELEMENT)
+        return RD_FAIL(pReader, XML_E_INVMODE);
+    return (int)pReader->mAttrs.count;
+}
+
+int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, int16_t* pNsIndex,
+                            uint32_t idx) {
+    RtxContext* pctxt = ctxtOf(pReader);
+    RTX_ASSERT(pName != 0);
+    RtXmlReader* r = pReader;
+    if (XMLRD_KIND(r->mLastEvent.kind) != XMLRD_START_ELEMENT)
+        return RD_FAIL(r, XML_E_INVMODE);
+    if (idx >= r->mAttrs.count)
+        return RD_FAIL(r, RTERR_INVPARAM);
+    RtXmlReaderAttr* a = attrAt(r, idx);
+    pName->qName.value = rtXmlRdGetPtr(r, a->qNameOff, nullptr);
+    pName->qName.length = a->qNameLen;
+    pName->localName.value = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
+    pName->localName.length = a->localNameLen;
+    if (a->prefixLen != 0) {
+        pName->prefix.value = rtXmlRdGetPtr(r, a->prefixOff, nullptr);
+        pName->prefix.length = a->prefixLen;
+    } else {
+        pName->prefix.value = nullptr;
+        pName->prefix.length = 0;
+    }
+    resolveIfNeeded(r);
+    if (pNsIndex != nullptr) {
+        if (a->nsIndex == 0 && a->prefixLen != 0) {
+            a->nsIndex = rtXmlRdGetNamespaceIndex(r, pName->prefix.value, a->prefixLen);
+            if (a->nsIndex == XMLRD_NS_XSI) {
+                const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+                if (equalsLit(pName->localName.value, a->localNameLen, "schemaLocation"))
+                    rtXmlSetSchemaLocationByStrFrag(pctxt, v, a->valueLen);
+                else if (equalsLit(pName->localName.value, a->localNameLen,
+                                   "noNamespaceSchemaLocation"))
+                    rtXmlSetNoNSSchemaLocationByStrFrag(pctxt, v, a->valueLen);
+            }
+        }
+        *pNsIndex = a->nsIndex;
+    }
+    return 0;
+}
+
+int rtXmlRdSelectAttribute(RtXmlReader* pReader, uint32_t idx) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (XMLRD_KIND(r->mLastEvent.kind) != XMLRD_START_ELEMENT || idx >= r->mAttrs.count)
+        return -1;
+    RtXmlReaderAttr* a = attrAt(r, idx);
+    r->mDataMode = 1;
+    r->mpData = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+    r->mDataLen = a->valueLen;
+    return 0;
+}
+
+const RtXmlReaderAttr* rtXmlRdGetAttribute(RtXmlReader* pReader, uint32_t idx) {
+    ctxtOf(pReader);
+    return (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, idx);
+}
+
+int rtXmlRdGetXSITypeAttr(RtXmlReader* pReader, char** ppTypeName, int16_t* pNsIndex,
+                          int32_t* pPrefixLen) {
+    RtxContext* pctxt = ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (ppTypeName != nullptr)
+        *ppTypeName = nullptr;
+    if (pNsIndex != nullptr)
+        *pNsIndex = XMLRD_NS_UNKNOWN;
+    resolveIfNeeded(r);
+    for (uint32_t i = 0; i < r->mAttrs.count; i++) {
+        RtXmlReaderAttr* a = attrAt(r, i);
+        if (a->nsIndex != 0 || a->prefixLen == 0)
+            continue;
+        const char* prefix = rtXmlRdGetPtr(r, a->prefixOff, nullptr);
+        const char* local = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
+        const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+        if (ppTypeName != nullptr && equalsLit(local, a->localNameLen, "type")) {
+            a->nsIndex = rtXmlRdGetNamespaceIndex(r, prefix, a->prefixLen);
+            if (a->nsIndex == XMLRD_NS_XSI) {
+                uint32_t n = a->valueLen;
+                while (n > 0 && (*v == ' ' || *v == '\r' || *v == '\n' || *v == '\t')) {
+                    v++;
+                    n--;
+                }
+                while (n > 0 && (v[n - 1] == ' ' || v[n - 1] == '\r' || v[n - 1] == '\n' ||
+                                 v[n - 1] == '\t'))
+                    n--;
+                const char* colon = (const char*)memchr(v, ':', n);
+                uint32_t localStart = 0;
+                int16_t idx;
+                if (colon == nullptr) {
+                    idx = rtXmlRdGetNamespaceIndex(r, "", 0);
+                } else {
+                    uint32_t c = (uint32_t)(colon - v);
+                    idx = rtXmlRdGetNamespaceIndex(r, v, c);
+                    localStart = c + 1;
+                }
+                if (pNsIndex != nullptr)
+                    *pNsIndex = idx;
+                char* copy;
+                if (pPrefixLen != nullptr) {
+                    *pPrefixLen = (int32_t)localStart;
+                    copy = rtxUTF8Strndup(pctxt, v, (int)n);
+                } else {
+                    copy = rtxUTF8Strndup(pctxt, v + localStart, (int)(n - localStart));
+                }
+                if (copy == nullptr)
+                    return RTERR_NOMEM;
+                *ppTypeName = copy;
+            }
+            continue;
+        }
+        bool sl = equalsLit(local, a->localNameLen, "schemaLocation");
+        bool nnsl = !sl && equalsLit(local, a->localNameLen, "noNamespaceSchemaLocation");
+        if (sl || nnsl) {
+            a->nsIndex = rtXmlRdGetNamespaceIndex(r, prefix, a->prefixLen);
+            if (a->nsIndex == XMLRD_NS_XSI) {
+                int stat = sl ? rtXmlSetSchemaLocationByStrFrag(pctxt, v, a->valueLen)
+                              : rtXmlSetNoNSSchemaLocationByStrFrag(pctxt, v, a->valueLen);
+                if (stat < 0)
+                    return stat;
+            }
+        }
+    }
+    return 0;
+}
+
+/* ======================================================================== */
+/* Character data and value chunks                                          */
+/* ======================================================================== */
+
+int rtXmlRdSetWhiteSpaceMode(RtXmlReader* pReader, int mode) {
+    ctxtOf(pReader);
+    int prev = pReader->mWhiteSpaceMode;
+    pReader->mWhiteSpaceMode = pReader->mListMode ? XMLRD_WS_COLLAPSE : mode;
+    return prev;
+}
+
+int rtXmlRdGetDataMode(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    int mode = pReader->mDataMode == 1 ? 1 : 2;
+    pReader->mDataMode = 0;
+    return mode;
+}
+
+namespace {
+
+/* A reference inside an attribute value at v[i] == '&': decodes it into
+ * mCharBuf + 1. Returns its decoded length and sets *pEnd past the ";", or
+ * fails with -204. */
+int attrReference(RtXmlReader* r, const char* v, uint32_t len, uint32_t i, uint32_t* pEnd) {
+    const void* semi = memchr(v + i, ';', len - i);
+    if (semi == nullptr)
+        return badReference(r, v + i, len - i, __LINE__);
+    uint32_t n = (uint32_t)((const char*)semi - (v + i));
+    int dl = n > kMaxRefLen ? -1 : transformEscapeChar(v + i, n, r->mCharBuf + 1);
+    if (dl < 0)
+        return badReference(r, v + i, n, __LINE__);
+    *pEnd = i + n + 1;
+    return dl;
+}
+
+/* Ends a list item or the value: the reader's current data moves on. */
+void listMoveTo(RtXmlReader* r, RtXmlRdDataCtxt* dc, uint32_t pos) {
+    if (!r->mListMode)
+        return;
+    r->mpData = dc->pAttrValue + pos;
+    r->mDataLen = dc->attrValueLen - pos;
+    if (r->mDataLen == 0)
+        r->mListMode = FALSE;
+}
+
+inline int handOut(RtXmlRdDataCtxt* dc, const char* p, uint32_t n, bool last) {
+    dc->pChunk = p;
+    dc->chunkLen = n;
+    if (last)
+        dc->lastChunk = TRUE;
+    return n > 0 ? 1 : 0;
+}
+
+int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
+    if (dc->pendingSpace) {
+        dc->pendingSpace = FALSE;
+        r->mCharBuf[0] = ' ';
+        return handOut(dc, r->mCharBuf, 1, false);
+    }
+    const char* v = dc->pAttrValue;
+    const uint32_t len = dc->attrValueLen;
+    uint32_t pos = dc->attrValuePos;
+    if (r->mRawMode) {
+        dc->attrValuePos = len;
+        listMoveTo(r, dc, len);
+        return handOut(dc, v + pos, len - pos, true);
+    }
+    const bool collapse = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode;
+    const bool replace = r->mWhiteSpaceMode == XMLRD_WS_REPLACE;
+    /* Is the byte at i white space, or a reference to one? Sets *pNext. */
+    auto wsAt = [&](uint32_t i, uint32_t* pNext, int* pErr) -> bool {
+        *pErr = 0;
+        if (isXmlWs((uint8_t)v[i])) {
+            *pNext = i + 1;
+            return true;
+        }
+        if (v[i] == '&') {
+            uint32_t end;
+            int dl = attrReference(r, v, len, i, &end);
+            if (dl < 0) {
+                *pErr = dl;
+                return false;
+            }
+            if (dl == 1 && isXmlWs((uint8_t)r->mCharBuf[1])) {
+                *pNext = end;
+                return true;
+            }
+        }
+        return false;
+    };
+    int err = 0;
+    if (collapse) {
+        uint32_t nx;
+        while (pos < len && wsAt(pos, &nx, &err))
+            pos = nx;
+        if (err < 0)
+            return err;
+        if (pos == len) {
+            dc->attrValuePos = len;
+            listMoveTo(r, dc, len);
+            return handOut(dc, v + len, 0, true);
+        }
+    }
+    const uint32_t start = pos;
+    for (uint32_t i = pos; i < len; i++) {
+        uint8_t c = (uint8_t)v[i];
+        if (c == '&') {
+            uint32_t end;
+            int dl = attrReference(r, v, len, i, &end);
+            if (dl < 0)
+                return dl;
+            bool singleWs = dl == 1 && isXmlWs((uint8_t)r->mCharBuf[1]);
+            if (i > start && (!collapse || !singleWs)) {
+                dc->attrValuePos = i;
+                return handOut(dc, v + start, i - start, false);
+            }
+            if (!collapse || !singleWs) {
+                if (replace && singleWs)
+                    r->mCharBuf[1] = ' ';
+                dc->attrValuePos = end;
+                return handOut(dc, r->mCharBuf + 1, (uint32_t)dl, false);
+            }
+            /* collapse: a white-space reference, handled below */
+        } else if (!isXmlWs(c) || (c == ' ' && !collapse)) {
+            continue;
+        }
+        if (!collapse) {
+            /* tab, LF, CR, VT or FF: a space of its own */
+            if (i > start) {
+                dc->attrValuePos = i;
+                return handOut(dc, v + start, i - start, false);
+            }
+            dc->attrValuePos = (c == '\r' && i + 1 < len && v[i + 1] == '\n') ? i + 2 : i + 1;
+            r->mCharBuf[0] = ' ';
+            return handOut(dc, r->mCharBuf, 1, false);
+        }
+        /* collapse: the run of white space ends the chunk */
+        uint32_t j = i, nx;
+        while (j < len && wsAt(j, &nx, &err))
+            j = nx;
+        if (err < 0)
+            return err;
+        dc->attrValuePos = j;
+        if (j == len) {
+            listMoveTo(r, dc, len);
+            return handOut(dc, v + start, i - start, true);
+        }
+        if (r->mListMode) {
+            listMoveTo(r, dc, j);
+            return handOut(dc, v + start, i - start, true);
+        }
+        dc->pendingSpace = TRUE;
+        return handOut(dc, v + start, i - start, false);
+    }
+    dc->attrValuePos = len;
+    listMoveTo(r, dc, len);
+    return handOut(dc, v + start, len - start, true);
+}
+
+/* Runs main steps to the next chunk of element content, passing over
+ * comments, processing instructions and empty chunks that do not end the
+ * content. Returns the event code or a failure. */
+int nextContentEvent(RtXmlReader* r) {
+    for (;;) {
+        int stat = rtXmlRdNext(r);
+        if (stat == XMLRD_COMMENT || stat == XMLRD_PI)
+            continue;
+        if (stat == XMLRD_CHARACTERS && r->mDataLen == 0 && !r->mLastChunk)
+            continue;
+        return stat;
+    }
+}
+
+int takeChunk(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
+    dc->pChunk = r->mpData;
+    dc->chunkLen = r->mDataLen;
+    dc->lastChunk = r->mLastChunk;
+    if (r->mCData)
+        dc->cdata = TRUE;
+    return (int)r->mDataLen;
+}
+
+} // namespace
+
+int rtXmlRdFirstData(RtXmlReader* pReader, RtXmlRdDataCtxt* pDataCtxt) {
+    ctxtOf(pReader);
+    RTX_ASSERT(pDataCtxt != 0);
+    RtXmlReader* r = pReader;
+    RtXmlRdDataCtxt* dc = pDataCtxt;
+    if (r->mDataMode == 1) {
+        dc->mode = 1;
+        dc->chunkCount = 0;
+        dc->lastChunk = dc->cdata = FALSE;
+        dc->pAttrValue = r->mpData;
+        dc->attrValueLen = r->mDataLen;
+        dc->attrValuePos = 0;
+        dc->pendingSpace = FALSE;
+        dc->pChunk = nullptr;
+        dc->chunkLen = 0;
+        int stat = rtXmlRdProcessAttrValue(r, dc);
+        if (stat <= 0) {
+            r->mDataMode = 0;
+            return stat;
+        }
+        return (int)dc->chunkLen;
+    }
+    uint32_t kind = XMLRD_KIND(r->mLastEvent.kind);
+    if (kind == XMLRD_START_ELEMENT || kind == XMLRD_END_ELEMENT) {
+        dc->mode = 2;
+        dc->chunkCount = 0;
+        dc->lastChunk = dc->cdata = FALSE;
+        dc->level = r->mLevel;
+        dc->pChunk = nullptr;
+        dc->chunkLen = 0;
+        r->mCharsNotExpected = FALSE;
+        int stat = nextContentEvent(r);
+        if (stat < 0)
+            return stat;
+        if (stat == XMLRD_CHARACTERS)
+            return takeChunk(r, dc);
+        dc->mode = 0;
+        if (stat == XMLRD_END_DOCUMENT)
+            return RD_FAIL(r, XML_E_UNEXPEOF);
+        return 0;
+    }
+    if (r->mListMode && r->mLastEvent.kind == XMLRD_CHARACTERS) {
+        dc->mode = 2;
+        dc->chunkCount = 0;
+        dc->level = r->mLevel;
+        dc->cdata = r->mCData;
+        return takeChunk(r, dc);
+    }
+    return RD_FAIL(r, XML_E_INVMODE);
+}
+
+int rtXmlRdNextData(RtXmlReader* pReader, RtXmlRdDataCtxt* pDataCtxt) {
+    ctxtOf(pReader);
+    RTX_ASSERT(pDataCtxt != 0);
+    RtXmlReader* r = pReader;
+    RtXmlRdDataCtxt* dc = pDataCtxt;
+    if (dc->mode == 1) {
+        if (dc->lastChunk) {
+            dc->mode = 0;
+            if (!r->mListMode)
+                r->mDataMode = 0;
+            return 0;
+        }
+        dc->chunkCount++;
+        int stat = rtXmlRdProcessAttrValue(r, dc);
+        if (stat <= 0) {
+            if (!r->mListMode)
+                r->mDataMode = 0;
+            return stat;
+        }
+        return (int)dc->chunkLen;
+    }
+    if (dc->mode == 2) {
+        if (r->mLastChunk) {
+            dc->mode = 0;
+            return 0;
+        }
+        int stat = nextContentEvent(r);
+        if (stat == XMLRD_CHARACTERS) {
+            dc->chunkCount++;
+            return takeChunk(r, dc);
+        }
+        dc->mode = 0;
+        if (stat < 0)
+            return stat;
+        if (stat == XMLRD_START_ELEMENT) {
+            dc->pChunk = nullptr;
+            dc->chunkLen = 0;
+            return 0;
+        }
+        if (stat == XMLRD_END_DOCUMENT)
+            return RD_FAIL(r, XML_E_UNEXPEOF);
+        return 0;
+    }
+    return RD_FAIL(r, XML_E_INVMODE);
+}

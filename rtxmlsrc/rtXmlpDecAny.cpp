@@ -1,0 +1,248 @@
+/* rtXmlpDecAny.cpp - raw copies of wildcard content.
+ *
+ * The copy is taken from the reader's input bytes, not from the chunks it
+ * hands out: a saved reader position marks the first byte not yet copied,
+ * which keeps those bytes in the buffer (a stream's pre-read buffer moves
+ * the position along when it shifts), and at every event whose bytes are
+ * complete the input up to the reader's position is appended. So text,
+ * references, comments, processing instructions and CDATA sections come
+ * out exactly as written, while the reader still checks them (references,
+ * UTF-8, well-formed tags). The output grows geometrically. */
+#include "rtXmlpDecAny.h"
+
+#include "rtXmlpUtil.h"
+#include "rtxError.h"
+#include "rtxUTF8.h"
+
+#include <cstring>
+
+#define RTX_THIS_MODULE "rtXmlpDecAny"
+
+/* Appends the input from the copy position up to end and moves the copy
+ * position there. 0 or -10 (not recorded). */
+static int copyTo(RtXmlReader* pReader, RtXmlpTextBuf* pOut, uint32_t end) {
+    RtXmlReaderMark* mark = (RtXmlReaderMark*)rtXmlRdStackGetTop(&pReader->mMarks);
+    if (end <= mark->pos)
+        return 0;
+    int stat = rtXmlpTextBufAppend(pOut, pReader->mpBuf + mark->pos, end - mark->pos);
+    mark->pos = end;
+    return stat;
+}
+
+/* Declarations from outside the copy that a top-level element of the copy
+ * needs: prefixes (and the default namespace) used in its subtree that its
+ * own start tag does not declare. They are added to its start tag once the
+ * element is complete. */
+typedef struct NsFixup {
+    int32_t outerLevel;     /* declarations at most this deep are outside */
+    OSBOOL active;          /* a top-level element is being copied */
+    uint32_t insertAt;      /* output offset just after its tag name */
+    RtXmlpTextBuf shadowed; /* RtXmlpNsDecl* its own tag redeclares */
+    RtXmlpTextBuf needed;   /* RtXmlpNsDecl* to add */
+} NsFixup;
+
+static bool holds(const RtXmlpTextBuf* pSet, const RtXmlpNsDecl* decl) {
+    const RtXmlpNsDecl* const* items = (const RtXmlpNsDecl* const*)pSet->data;
+    for (uint32_t i = 0; i < pSet->len / sizeof(decl); i++) {
+        if (items[i] == decl)
+            return true;
+    }
+    return false;
+}
+
+static int addTo(RtXmlpTextBuf* pSet, const RtXmlpNsDecl* decl) {
+    return holds(pSet, decl) ? 0 : rtXmlpTextBufAppend(pSet, &decl, sizeof(decl));
+}
+
+/* A prefix used in the subtree: its outside declaration is needed unless
+ * the top-level tag declares it again. */
+static int usePrefix(RtxContext* pctxt, NsFixup* fix, const char* prefix, uint32_t len) {
+    if (len == 3 && memcmp(prefix, "xml", 3) == 0)
+        return 0;
+    const RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, fix->outerLevel);
+    if (decl == nullptr || holds(&fix->shadowed, decl))
+        return 0;
+    return addTo(&fix->needed, decl);
+}
+
+/* Notes the namespaces the current start tag uses; for a top-level tag
+ * also where declarations go and which it makes itself. */
+static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, bool top,
+                        uint32_t tagOffset) {
+    if (top) {
+        fix->active = TRUE;
+        fix->insertAt = tagOffset + 1 + pReader->mQNameLen;
+        fix->shadowed.len = fix->needed.len = 0;
+    }
+    /* Two passes: the tag's own declarations first, wherever they stand
+     * among its attributes, then the prefixes it uses. */
+    const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
+    int stat = 0;
+    for (int pass = 0; pass < 2; pass++) {
+        for (uint32_t i = 0; i < pReader->mAttrs.count && stat == 0; i++) {
+            const RtXmlReaderAttr* attr =
+                (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, i);
+            bool isDecl =
+                (attr->prefixLen == 0)
+                    ? (attr->qNameLen == 5 && memcmp(base + attr->qNameOff, "xmlns", 5) == 0)
+                    : (attr->prefixLen == 5 && memcmp(base + attr->prefixOff, "xmlns", 5) == 0);
+            if (pass == 0 && isDecl && top) {
+                uint32_t n = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
+                const RtXmlpNsDecl* outer =
+                    rtXmlpNsScopeFind(pctxt, base + attr->localNameOff, n, fix->outerLevel);
+                if (outer != nullptr)
+                    stat = addTo(&fix->shadowed, outer);
+            } else if (pass == 1 && !isDecl && attr->prefixLen > 0) {
+                stat = usePrefix(pctxt, fix, base + attr->prefixOff, attr->prefixLen);
+            }
+        }
+    }
+    if (stat == 0)
+        stat = usePrefix(pctxt, fix, rtXmlRdGetPtr(pReader, pReader->mPrefixOff, nullptr),
+                         pReader->mPrefixLen);
+    return stat;
+}
+
+/* Inserts the needed declarations into the finished top-level tag. */
+static int insertDecls(RtXmlpTextBuf* pOut, NsFixup* fix) {
+    fix->active = FALSE;
+    RtXmlpTextBuf text;
+    rtXmlpTextBufInit(&text, pOut->pctxt, FALSE);
+    const RtXmlpNsDecl* const* items = (const RtXmlpNsDecl* const*)fix->needed.data;
+    int stat = 0;
+    for (uint32_t i = 0; i < fix->needed.len / sizeof(items[0]) && stat == 0; i++) {
+        const RtXmlpNsDecl* decl = items[i];
+        stat = rtXmlpTextBufAppend(&text, " xmlns", 6);
+        if (stat == 0 && decl->prefixLen > 0) {
+            stat = rtXmlpTextBufAppend(&text, ":", 1);
+            if (stat == 0)
+                stat = rtXmlpTextBufAppend(&text, decl->prefix, decl->prefixLen);
+        }
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&text, "=\"", 2);
+        for (const char* p = decl->uri; stat == 0 && *p != '\0'; p++)
+            stat = (*p == '"') ? rtXmlpTextBufAppend(&text, "&quot;", 6)
+                               : rtXmlpTextBufAppend(&text, p, 1);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&text, "\"", 1);
+    }
+    if (stat == 0 && text.len > 0 && (stat = rtXmlpTextBufReserve(pOut, text.len)) == 0) {
+        memmove(pOut->data + fix->insertAt + text.len, pOut->data + fix->insertAt,
+                pOut->len - fix->insertAt);
+        memcpy(pOut->data + fix->insertAt, text.data, text.len);
+        pOut->len += text.len;
+    }
+    rtXmlpTextBufFree(&text);
+    return stat;
+}
+
+/* Runs the copy with the copy position saved on the reader's mark stack.
+ * Returns 0 or a status (recorded, except -10). */
+static int copyContent(RtxContext* pctxt, RtXmlReader* pReader, RtXmlpTextBuf* pOut,
+                       OSBOOL withTags, int32_t level, OSBOOL emptyTag, NsFixup* fix) {
+    int32_t topLevel = withTags ? level : level + 1;
+    int stat = 0;
+    if (withTags) { /* the start tag, from its "<" */
+        stat = noteStartTag(pctxt, pReader, fix, true, 0);
+        if (stat == 0)
+            stat = copyTo(pReader, pOut, pReader->mPos);
+    }
+    while (stat == 0) {
+        int kind = rtXmlRdNext(pReader);
+        if (kind < 0)
+            return LOG_RTERR(pctxt, kind);
+        int32_t evLevel = pReader->mLastEvent.level;
+        switch (kind) {
+        case XMLRD_END_DOCUMENT:
+            return LOG_RTXMLPERRNEW(pctxt, XML_E_UNEXPEOF);
+        case XMLRD_CHARACTERS:
+            /* An empty chunk may come after its element's end tag was
+             * read; only chunks with data end inside the content. */
+            if (pReader->mDataLen > 0)
+                stat = copyTo(pReader, pOut, pReader->mPos);
+            break;
+        case XMLRD_START_ELEMENT: {
+            RtXmlReaderMark* mark = (RtXmlReaderMark*)rtXmlRdStackGetTop(&pReader->mMarks);
+            uint32_t tagStart = (uint32_t)(pReader->mTokenMark - 1);
+            uint32_t tagOffset = pOut->len + (tagStart > mark->pos ? tagStart - mark->pos : 0);
+            stat = noteStartTag(pctxt, pReader, fix, evLevel == topLevel, tagOffset);
+            if (stat == 0)
+                stat = copyTo(pReader, pOut, pReader->mPos);
+            break;
+        }
+        case XMLRD_END_ELEMENT:
+            if (evLevel == level && !withTags) {
+                if (!emptyTag && pReader->mTokenMark >= 2) /* up to the end tag's "</" */
+                    stat = copyTo(pReader, pOut, (uint32_t)(pReader->mTokenMark - 2));
+                return stat;
+            }
+            stat = copyTo(pReader, pOut, pReader->mPos);
+            if (stat == 0 && evLevel == topLevel && fix->active)
+                stat = insertDecls(pOut, fix);
+            if (evLevel == level)
+                return stat;
+            break;
+        default: /* comments, processing instructions */
+            stat = copyTo(pReader, pOut, pReader->mPos);
+            break;
+        }
+    }
+    return stat;
+}
+
+int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
+    if (ppvalue != nullptr)
+        *ppvalue = nullptr;
+    RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
+    int32_t level = pReader->mLevel;
+    if (withTags)
+        pReader->mConsumedLevel = level;
+    OSBOOL emptyTag = pReader->mEmptyElement;
+    rtXmlRdSetWhiteSpaceMode(pReader, XMLRD_WS_PRESERVE);
+    pReader->mCharsNotExpected = FALSE;
+    pReader->mDataMode = 0;
+    rtXmlRdMarkPos(pReader);
+    RtXmlReaderMark* mark = (RtXmlReaderMark*)rtXmlRdStackGetTop(&pReader->mMarks);
+    if (mark == nullptr)
+        return LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
+    if (withTags && pReader->mTokenMark >= 1) /* the start tag's "<" stands before its name */
+        mark->pos = (uint32_t)(pReader->mTokenMark - 1);
+
+    RtXmlpTextBuf out;
+    rtXmlpTextBufInit(&out, pctxt, FALSE);
+    NsFixup fix;
+    fix.outerLevel = withTags ? level - 1 : level;
+    fix.active = FALSE;
+    fix.insertAt = 0;
+    rtXmlpTextBufInit(&fix.shadowed, pctxt, FALSE);
+    rtXmlpTextBufInit(&fix.needed, pctxt, FALSE);
+    int stat = copyContent(pctxt, pReader, &out, withTags, level, emptyTag, &fix);
+    rtXmlpTextBufFree(&fix.shadowed);
+    rtXmlpTextBufFree(&fix.needed);
+    rtXmlRdResetMarkedPos(pReader);
+    if (stat == RTERR_NOMEM)
+        stat = LOG_RTXMLPERRNEW(pctxt, stat);
+    char* text = nullptr;
+    if (stat == 0 && out.len > 0) {
+        text = rtXmlpTextBufTake(&out);
+        if (text == nullptr)
+            stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
+        else if ((stat = rtxValidateUTF8(pctxt, text)) < 0)
+            rtxMemHeapFreePtr(pctxt, text);
+        else
+            stat = 0;
+    }
+    rtXmlpTextBufFree(&out);
+    if (stat != 0)
+        return LOG_RTERR(pctxt, stat);
+    if (ppvalue != nullptr)
+        *ppvalue = text;
+    else if (text != nullptr)
+        rtxMemHeapFreePtr(pctxt, text);
+    return 0;
+}
+
+int rtXmlpDecAny(RtxContext* pctxt, const char** ppvalue) {
+    int stat = rtXmlpDecAnyCopy(pctxt, ppvalue, FALSE);
+    return (stat == 0) ? 0 : LOG_RTERR(pctxt, stat);
+}

@@ -1,0 +1,17 @@
+/* rtXmlpDecDouble.h - decoder of xsd:double and xsd:float values. */
+#ifndef RTXMLPDECDOUBLE_H
+#define RTXMLPDECDOUBLE_H
+#include "rtxContext.h"
+
+/* Decodes the current value (white space collapsed) as a double: an
+ * optional sign, digits, an optional "." and digits, an optional "E" or
+ * "e" with an optional sign and digits; or "INF" with an optional sign, or
+ * "NaN". The value is converted correctly rounded. Returns 0; -24 for a
+ * character the form does not allow; -12 for a wrong or incomplete INF or
+ * NaN; -23 for an exponent above 325 or a value that overflows; -21 for an
+ * empty value; a reader failure with a stack entry. A lone sign or point
+ * gives 0, an exponent mark without digits is ignored. pvalue may be
+ * null; it holds 0.0 after a failure. */
+int rtXmlpDecDouble(RtxContext* pctxt, double* pvalue /* OUT */);
+
+#endif

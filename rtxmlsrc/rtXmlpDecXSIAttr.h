@@ -1,0 +1,28 @@
+/* rtXmlpDecXSIAttr.h - namespace declarations and XML Schema instance
+ * attributes of the current start tag. */
+#ifndef RTXMLPDECXSIATTR_H
+#define RTXMLPDECXSIATTR_H
+#include "rtXmlPull.h"
+#include "rtxDList.h"
+
+/* Appends one RtXmlNamespace (heap prefix, "" for the default namespace,
+ * and the URI with white space collapsed) per namespace declaration of the
+ * current start tag to pNSAttrs, in document order. Afterwards no
+ * attribute is selected. Returns 0 (also when the last event is not a
+ * start tag); -10 (recorded) when memory runs out, with what was appended
+ * before kept; a failed selection or decode with a stack entry. */
+int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs);
+
+/* Stores the values of xsi:schemaLocation and xsi:noNamespaceSchemaLocation
+ * of the current start tag in the context's XML information. Returns 0 or
+ * the status of a failed store. */
+int rtXmlpDecXSIAttrs(RtxContext* pctxt);
+
+/* Handles one attribute given by name: an "xsi" prefix with a local name
+ * beginning with schemaLocation, noNamespaceSchemaLocation or type stores
+ * its value in the XML information, nil is accepted; a name beginning
+ * with "SOAP-ENV:" is accepted. Returns 0 when handled, 1 when the
+ * attribute is not one of these, or a negative status. */
+int rtXmlpDecXSIAttr(RtxContext* pctxt, const RtXmlAttrName* pAttrName);
+
+#endif

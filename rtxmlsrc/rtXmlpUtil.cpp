@@ -1,0 +1,146 @@
+/* rtXmlpUtil.cpp - private helpers of the pull-parser interface (see the
+ * header). */
+#include "rtXmlpUtil.h"
+
+#include "rtxError.h"
+#include "rtxMemory.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+#define RTX_THIS_MODULE "rtXmlpUtil"
+
+RtXmlReader* rtXmlpReaderOf(RtxContext* pctxt) {
+    RTX_ASSERT(0 != pctxt->pXMLInfo);
+    RtXmlReader* pXmlReader = rtXmlGetCtxtAppInfo(pctxt)->pXmlReader;
+    RTX_ASSERT(0 != pXmlReader);
+    return pXmlReader;
+}
+
+int rtXmlpErrSetNewData(RtxContext* pctxt, int status, const char* module, int line) {
+    if (rtxErrGetErrorCnt(pctxt) >= RTXMLP_MAX_ERRORS) {
+        rtxErrFreeNodeParms(pctxt, &pctxt->errInfo);
+        return status;
+    }
+    return rtxErrSetNewData(pctxt, status, module, line);
+}
+
+/* ---- text buffer ---- */
+
+void rtXmlpTextBufInit(RtXmlpTextBuf* pBuf, RtxContext* pctxt, OSBOOL exact) {
+    pBuf->pctxt = pctxt;
+    pBuf->data = nullptr;
+    pBuf->len = 0;
+    pBuf->cap = 0;
+    pBuf->exact = exact;
+    pBuf->local = FALSE;
+}
+
+void rtXmlpTextBufInitLocal(RtXmlpTextBuf* pBuf, RtxContext* pctxt, uint8_t* local, uint32_t cap) {
+    rtXmlpTextBufInit(pBuf, pctxt, FALSE);
+    pBuf->data = local;
+    pBuf->cap = cap;
+    pBuf->local = TRUE;
+}
+
+int rtXmlpTextBufReserve(RtXmlpTextBuf* pBuf, uint32_t n) {
+    uint64_t need = (uint64_t)pBuf->len + n;
+    if (need <= pBuf->cap)
+        return 0;
+    uint64_t cap = need;
+    if (pBuf->cap == 0) {
+        cap = need + 1; /* a text that comes in one piece fits with its NUL */
+    } else if (!pBuf->exact) {
+        cap = (uint64_t)pBuf->cap * 2;
+        if (cap < need)
+            cap = need;
+    }
+    if (cap > UINT32_MAX - 8)
+        return RTERR_NOMEM;
+    uint8_t* data = (pBuf->data == nullptr || pBuf->local)
+                        ? (uint8_t*)rtxMemHeapAlloc(pBuf->pctxt, (uint32_t)cap)
+                        : (uint8_t*)rtxMemHeapRealloc(pBuf->pctxt, pBuf->data, (uint32_t)cap);
+    if (data == nullptr)
+        return RTERR_NOMEM;
+    if (pBuf->local) {
+        memcpy(data, pBuf->data, pBuf->len);
+        pBuf->local = FALSE;
+    }
+    pBuf->data = data;
+    pBuf->cap = (uint32_t)cap;
+    return 0;
+}
+
+int rtXmlpTextBufAppend(RtXmlpTextBuf* pBuf, const void* p, uint32_t n) {
+    if (n == 0)
+        return 0;
+    int stat = rtXmlpTextBufReserve(pBuf, n);
+    if (stat != 0)
+        return stat;
+    memcpy(pBuf->data + pBuf->len, p, n);
+    pBuf->len += n;
+    return 0;
+}
+
+char* rtXmlpTextBufTake(RtXmlpTextBuf* pBuf) {
+    uint8_t* data = pBuf->data;
+    if (data == nullptr || pBuf->cap != pBuf->len + 1) {
+        data = (data == nullptr) ? (uint8_t*)rtxMemHeapAlloc(pBuf->pctxt, pBuf->len + 1)
+                                 : (uint8_t*)rtxMemHeapRealloc(pBuf->pctxt, data, pBuf->len + 1);
+        if (data == nullptr)
+            return nullptr;
+    }
+    data[pBuf->len] = '\0';
+    pBuf->data = nullptr;
+    pBuf->len = pBuf->cap = 0;
+    return (char*)data;
+}
+
+const char* rtXmlpTextBufCStr(RtXmlpTextBuf* pBuf) {
+    if (rtXmlpTextBufReserve(pBuf, 1) != 0)
+        return nullptr;
+    pBuf->data[pBuf->len] = '\0';
+    return (const char*)pBuf->data;
+}
+
+void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf) {
+    if (pBuf->data != nullptr && !pBuf->local)
+        rtxMemHeapFreePtr(pBuf->pctxt, pBuf->data);
+    pBuf->data = nullptr;
+    pBuf->len = pBuf->cap = 0;
+}
+
+/* ---- reading a value ---- */
+
+int rtXmlpReadValue(RtxContext* pctxt, RtXmlpChunkFunc func, void* state, OSBOOL* pCData) {
+    RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
+    RtXmlRdDataCtxt cursor;
+    memset(&cursor, 0, sizeof(cursor));
+    if (pCData != nullptr)
+        *pCData = FALSE;
+    int len = rtXmlRdFirstData(pReader, &cursor);
+    if (len < 0)
+        return LOG_RTERR(pctxt, len);
+    if (len == 0)
+        return RTXMLP_EMPTY_VALUE;
+    while (len > 0) {
+        if (func != nullptr) {
+            int stat = func(state, cursor.pChunk, (uint32_t)len);
+            if (stat < 0)
+                return LOG_RTXMLPERRNEW(pctxt, stat);
+        }
+        len = rtXmlRdNextData(pReader, &cursor);
+    }
+    if (len < 0)
+        return LOG_RTERR(pctxt, len);
+    if (pCData != nullptr)
+        *pCData = cursor.cdata;
+    return 0;
+}
+
+double rtXmlpStrToDouble(const char* text) {
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return strtod_l(text, nullptr, cLocale);
+}

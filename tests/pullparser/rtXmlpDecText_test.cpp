@@ -1,0 +1,277 @@
+/* Tests of the text, list and raw-copy decoders, each case read through a
+ * memory stream in one piece and one byte per read. */
+#include "pullTestUtil.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+namespace {
+
+/* Runs body once per read size on a session over doc whose start tag "w"
+ * (the document element) has been consumed. */
+template <typename Body> void forEachReadSize(const std::string& doc, Body body) {
+    for (uint32_t maxRead : readSizes()) {
+        SCOPED_TRACE(maxRead == 0 ? "one piece" : "byte by byte");
+        PullSession s(doc, maxRead);
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "w", 0));
+        body(s);
+    }
+}
+
+struct StrCase {
+    const char* id;
+    std::string doc;
+    int mode; /* pending white-space mode */
+    int status;
+    const char* value; /* null = no text */
+    OSBOOL cdata;
+};
+
+TEST(PullDecText, XmlStr) {
+    const std::vector<StrCase> cases = {
+        {"plain", "<w>abc</w>", 0, 0, "abc", FALSE},
+        {"cdata", "<w><![CDATA[a<b>&amp;]]></w>", 0, 0, "a<b>&amp;", TRUE},
+        {"half cdata", "<w>ab<![CDATA[cd]]></w>", 0, 0, "abcd", TRUE},
+        {"reference", "<w>x &lt; y</w>", 0, 0, "x < y", FALSE},
+        {"empty tag", "<w/>", 0, 0, "", FALSE},
+        {"start end", "<w></w>", 0, 0, "", FALSE},
+        {"preserve", "<w>a\tb\nc</w>", 0, 0, "a\tb\nc", FALSE},
+        {"replace", "<w>a\tb\nc</w>", 1, 0, "a b c", FALSE},
+        {"collapse", "<w>  a \t b\n</w>", 2, 0, "a b", FALSE},
+        {"utf8", "<w>\xc3\xa9t\xc3\xa9</w>", 0, 0, "\xc3\xa9t\xc3\xa9", FALSE},
+        {"bad utf8", "<w>a\xc3(</w>", 0, -1, nullptr, FALSE},
+    };
+    for (const StrCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        forEachReadSize(c.doc, [&](PullSession& s) {
+            rtXmlpSetWhiteSpaceMode(s.pctxt, c.mode);
+            RtXmlString str = {TRUE, "x"};
+            int stat = rtXmlpDecXmlStr(s.pctxt, &str);
+            if (c.status == 0) {
+                EXPECT_EQ(0, stat);
+                ASSERT_NE(nullptr, str.value);
+                EXPECT_STREQ(c.value, str.value);
+                EXPECT_EQ(c.cdata, str.cdata);
+                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+            } else {
+                EXPECT_LT(stat, 0);
+                EXPECT_EQ(nullptr, str.value);
+            }
+            /* The pending mode is preserve again after every decode. */
+            EXPECT_EQ(0, rtXmlpGetReader(s.pctxt)->mReqWhiteSpaceMode);
+        });
+    }
+}
+
+TEST(PullDecText, AttributeValueAndDynUTF8) {
+    forEachReadSize("<w a=\" x&#9;y \" b='q'>t</w>", [](PullSession& s) {
+        RtXmlAttrName name;
+        int16_t ns = 9;
+        ASSERT_EQ(0, rtXmlpSelectAttribute(s.pctxt, &name, &ns, 0));
+        EXPECT_EQ(0, ns);
+        const char* text = nullptr;
+        rtXmlpSetWhiteSpaceMode(s.pctxt, 1);
+        EXPECT_EQ(0, rtXmlpDecDynUTF8Str(s.pctxt, &text));
+        EXPECT_STREQ(" x y ", text);
+        /* With the attribute read, the element's text is the value. */
+        EXPECT_EQ(0, rtXmlpDecDynUTF8Str(s.pctxt, &text));
+        EXPECT_STREQ("t", text);
+    });
+}
+
+TEST(PullDecText, FixedSizeString) {
+    forEachReadSize("<w>abcdef</w>", [](PullSession& s) {
+        char buf[4];
+        EXPECT_EQ(RTERR_STROVFLW, rtXmlpDecUTF8Str(s.pctxt, buf, sizeof(buf)));
+        EXPECT_STREQ("abc", buf);
+    });
+    forEachReadSize("<w>ab</w>", [](PullSession& s) {
+        char buf[4];
+        EXPECT_EQ(0, rtXmlpDecUTF8Str(s.pctxt, buf, sizeof(buf)));
+        EXPECT_STREQ("ab", buf);
+    });
+}
+
+std::vector<std::string> textItems(const RtxDList& list, bool xmlStr,
+                                   std::vector<OSBOOL>* cdata = nullptr) {
+    std::vector<std::string> out;
+    for (RtxDListNode* n = list.head; n != nullptr; n = n->next) {
+        if (xmlStr) {
+            RtXmlString* s = (RtXmlString*)n->data;
+            out.push_back(s->value);
+            if (cdata != nullptr)
+                cdata->push_back(s->cdata);
+        } else {
+            out.push_back((const char*)n->data);
+        }
+    }
+    return out;
+}
+
+TEST(PullDecText, Lists) {
+    typedef std::vector<std::string> Items;
+    const std::vector<std::pair<std::string, Items>> cases = {
+        {"<w>a   b\n  c</w>", {"a", "b", "c"}},
+        {"<w>  one  </w>", {"one"}},
+        {"<w>x&#32;y &amp;z</w>", {"x", "y", "&z"}},
+        {"<w></w>", {}},
+        {"<w>   </w>", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        for (bool xmlStr : {false, true}) {
+            forEachReadSize(c.first, [&](PullSession& s) {
+                RtxDList list;
+                rtxDListInit(&list);
+                int stat =
+                    xmlStr ? rtXmlpDecXmlStrList(s.pctxt, &list) : rtXmlpDecStrList(s.pctxt, &list);
+                EXPECT_EQ(0, stat);
+                EXPECT_EQ(c.second, textItems(list, xmlStr));
+                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+            });
+        }
+    }
+}
+
+TEST(PullDecText, ListFromCDataMarksLastItem) {
+    forEachReadSize("<w><![CDATA[a b]]></w>", [](PullSession& s) {
+        RtxDList list;
+        rtxDListInit(&list);
+        ASSERT_EQ(0, rtXmlpDecXmlStrList(s.pctxt, &list));
+        std::vector<OSBOOL> cdata;
+        EXPECT_EQ((std::vector<std::string>{"a", "b"}), textItems(list, true, &cdata));
+        EXPECT_EQ((std::vector<OSBOOL>{FALSE, TRUE}), cdata);
+    });
+}
+
+/* Each item takes the room it needs, not a fixed block. */
+TEST(PullDecText, ListItemsAreSizedToFit) {
+    std::string doc = "<w>";
+    for (int i = 0; i < 2000; i++)
+        doc += "ab ";
+    doc += "</w>";
+    PullSession s(doc, 0);
+    ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "w", 0));
+    RtxDList list;
+    rtxDListInit(&list);
+    uint32_t before = s.ctxt.pMemHeap->usedUnits;
+    ASSERT_EQ(0, rtXmlpDecStrList(s.pctxt, &list));
+    EXPECT_EQ(2000u, list.count);
+    /* Far below 2000 items of 1 KB: a few 8-byte units per item and node. */
+    EXPECT_LT(s.ctxt.pMemHeap->usedUnits - before, 2000u * 16);
+}
+
+struct RawCase {
+    const char* id;
+    std::string doc; /* the document element is w */
+    bool elem;       /* rtXmlpDecAnyElem on the first child, else rtXmlpDecAny on w */
+    int status;
+    const char* value; /* null = no text */
+};
+
+TEST(PullDecText, RawCopies) {
+    const std::vector<RawCase> cases = {
+        {"content", "<w><p a=\"1\" b='x&gt;'>t</p>x &amp; y<!-- c --></w>", false, 0,
+         "<p a=\"1\" b='x&gt;'>t</p>x &amp; y<!-- c -->"},
+        {"no content", "<w></w>", false, 0, nullptr},
+        {"empty tag", "<w/>", false, 0, nullptr},
+        {"empty child", "<w><e/></w>", false, 0, "<e/>"},
+        {"text only", "<w>a\r\nb</w>", false, 0, "a\r\nb"},
+        {"cdata kept", "<w>a<![CDATA[<x>&]]>b</w>", false, 0, "a<![CDATA[<x>&]]>b"},
+        {"pi kept", "<w><?pi a?><q/></w>", false, 0, "<?pi a?><q/>"},
+        {"nested", "<w><a><b>1</b><c/></a><d>2</d></w>", false, 0, "<a><b>1</b><c/></a><d>2</d>"},
+        {"char refs", "<w>&#65;&#x42;</w>", false, 0, "&#65;&#x42;"},
+        {"bad reference", "<w>&nbsp;</w>", false, XML_E_BADCHARREF, nullptr},
+        {"early end", "<w><a>x", false, XML_E_UNEXPEOF, nullptr},
+        {"elem text", "<w><e k=\"v\">1</e></w>", true, 0, "<e k=\"v\">1</e>"},
+        {"elem empty", "<w><e/></w>", true, 0, "<e/>"},
+        {"elem nested", "<w><e><f>x</f><!--c--></e></w>", true, 0, "<e><f>x</f><!--c--></e>"},
+        {"elem early end", "<w><e><f>", true, XML_E_UNEXPEOF, nullptr},
+    };
+    for (const RawCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        forEachReadSize(c.doc, [&](PullSession& s) {
+            const char* text = "x";
+            int stat;
+            if (c.elem) {
+                RtXmlElemName name;
+                ASSERT_EQ(0, rtXmlpGetNextElem(s.pctxt, &name, -1));
+                stat = rtXmlpDecAnyElem(s.pctxt, &text);
+            } else {
+                stat = rtXmlpDecAny(s.pctxt, &text);
+            }
+            if (c.status != 0) {
+                EXPECT_EQ(c.status, stat);
+                EXPECT_EQ(nullptr, text);
+                return;
+            }
+            ASSERT_EQ(0, stat);
+            if (c.value == nullptr) {
+                EXPECT_EQ(nullptr, text);
+            } else {
+                ASSERT_NE(nullptr, text);
+                EXPECT_STREQ(c.value, text);
+            }
+            /* The element's end tag is still to be matched. */
+            EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+            if (c.elem) {
+                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+            }
+            EXPECT_EQ("", nameStack(s.pctxt));
+        });
+    }
+}
+
+} // namespace
+
+namespace {
+
+/* TRUE when libxml2 finds text namespace-well-formed on its own. */
+bool nsWellFormed(const std::string& text) {
+    std::string doc = "<root>" + text + "</root>";
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(doc.data(), (int)doc.size());
+    if (ctxt == nullptr)
+        return false;
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+    xmlParseDocument(ctxt);
+    bool ok = ctxt->wellFormed && ctxt->nsWellFormed;
+    if (ctxt->myDoc != nullptr)
+        xmlFreeDoc(ctxt->myDoc);
+    xmlFreeParserCtxt(ctxt);
+    return ok;
+}
+
+/* Prefixes declared outside the copy are declared again on the copy's
+ * top-level start tags that use them. */
+TEST(PullDecText, RawCopyCarriesOutsideDeclarations) {
+    const std::string doc = "<r xmlns:p=\"urn:p\" xmlns=\"urn:d\" xmlns:q='urn:q'>"
+                            "<w><p:a><b/></p:a><c p:k=\"1\" xmlns:p=\"urn:p2\"/><q:z/>t</w>"
+                            "<v><p:e a=\"1\">x</p:e></v></r>";
+    for (uint32_t maxRead : readSizes()) {
+        SCOPED_TRACE(maxRead);
+        PullSession s(doc, maxRead);
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "w", 0));
+        const char* text = nullptr;
+        ASSERT_EQ(0, rtXmlpDecAny(s.pctxt, &text));
+        ASSERT_NE(nullptr, text);
+        EXPECT_STREQ("<p:a xmlns:p=\"urn:p\" xmlns=\"urn:d\"><b/></p:a>"
+                     "<c xmlns=\"urn:d\" p:k=\"1\" xmlns:p=\"urn:p2\"/>"
+                     "<q:z xmlns:q=\"urn:q\"/>t",
+                     text);
+        EXPECT_TRUE(nsWellFormed(text));
+        EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "v", 0));
+        RtXmlElemName name;
+        ASSERT_EQ(0, rtXmlpGetNextElem(s.pctxt, &name, -1));
+        ASSERT_EQ(0, rtXmlpDecAnyElem(s.pctxt, &text));
+        EXPECT_STREQ("<p:e xmlns:p=\"urn:p\" a=\"1\">x</p:e>", text);
+        EXPECT_TRUE(nsWellFormed(text));
+        EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+        EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+        EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+    }
+}
+
+} // namespace

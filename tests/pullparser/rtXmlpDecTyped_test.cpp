@@ -1,0 +1,286 @@
+/* Table tests of the typed value decoders. Every case is decoded from
+ * element content through a memory stream in one piece and one byte per
+ * read, and from an attribute value; all three must give the same status
+ * and value, and a failure must be the newest recorded error. */
+#include "pullTestUtil.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+/* A decoder under test: decodes the current value, prints it. */
+typedef std::function<int(RtxContext*, std::string*)> Decode;
+
+std::string hexOf(const RtxOctets& o) {
+    std::string out;
+    char b[3];
+    for (uint32_t i = 0; i < o.numocts; i++) {
+        snprintf(b, sizeof(b), "%02x", o.data[i]);
+        out += b;
+    }
+    if (o.numocts == 0 && o.data != nullptr)
+        out = "<non-null empty>";
+    return out;
+}
+
+std::string realOf(double v) {
+    if (std::isnan(v))
+        return "nan";
+    char b[40];
+    snprintf(b, sizeof(b), "%.17g", v);
+    return b;
+}
+
+template <typename T> Decode integer(int (*fn)(RtxContext*, T*)) {
+    return [fn](RtxContext* p, std::string* out) {
+        T v = 1;
+        int stat = fn(p, &v);
+        *out = std::to_string(v);
+        return stat;
+    };
+}
+
+const Decode kBool = [](RtxContext* p, std::string* out) {
+    OSBOOL v = 2;
+    int stat = rtXmlpDecBool(p, &v);
+    *out = std::to_string(v);
+    return stat;
+};
+Decode decimal(int total, int fraction) {
+    return [total, fraction](RtxContext* p, std::string* out) {
+        double v = 1;
+        int stat = rtXmlpDecDecimal(p, &v, total, fraction);
+        *out = realOf(v);
+        return stat;
+    };
+}
+const Decode kDouble = [](RtxContext* p, std::string* out) {
+    double v = 1;
+    int stat = rtXmlpDecDouble(p, &v);
+    *out = realOf(v);
+    return stat;
+};
+const Decode kBigInt = [](RtxContext* p, std::string* out) {
+    const char* v = "x";
+    int stat = rtXmlpDecBigInt(p, &v);
+    *out = (v == nullptr) ? "<null>" : v;
+    return stat;
+};
+const Decode kHex = [](RtxContext* p, std::string* out) {
+    RtxOctets v = {7, (uint8_t*)"x"};
+    int stat = rtXmlpDecDynHexStr(p, &v);
+    *out = hexOf(v);
+    return stat;
+};
+const Decode kBase64 = [](RtxContext* p, std::string* out) {
+    RtxOctets v = {7, (uint8_t*)"x"};
+    int stat = rtXmlpDecDynBase64Str(p, &v);
+    *out = hexOf(v);
+    return stat;
+};
+
+struct Case {
+    const char* id;
+    Decode decode;
+    const char* text; /* the value as written */
+    int status;
+    std::string value; /* printed value after the call */
+};
+
+/* Decodes text as element content (read in one piece or byte by byte) or
+ * as an attribute value. */
+int runCase(const Case& c, uint32_t maxRead, bool asAttribute, std::string* value, int* newest) {
+    std::string doc = asAttribute ? std::string("<a v=\"") + c.text + "\"/>"
+                                  : std::string("<a>") + c.text + "</a>";
+    PullSession s(doc, maxRead);
+    EXPECT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
+    if (asAttribute) {
+        RtXmlAttrName name;
+        int16_t ns;
+        EXPECT_EQ(0, rtXmlpSelectAttribute(s.pctxt, &name, &ns, 0));
+    }
+    int stat = c.decode(s.pctxt, value);
+    *newest = s.newestStatus();
+    return stat;
+}
+
+void runTable(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (int form = 0; form < 3; form++) {
+            SCOPED_TRACE(form == 2 ? "attribute" : form == 1 ? "byte by byte" : "one piece");
+            std::string value;
+            int newest = 0;
+            int stat = runCase(c, form == 1 ? 1 : 0, form == 2, &value, &newest);
+            EXPECT_EQ(c.status, stat);
+            EXPECT_EQ(c.value, value);
+            if (c.status < 0) {
+                EXPECT_EQ(c.status, newest);
+            }
+        }
+    }
+}
+
+TEST(PullDecTyped, Boolean) {
+    runTable({
+        {"true", kBool, "true", 0, "1"},
+        {"false", kBool, "false", 0, "0"},
+        {"one", kBool, "1", 0, "1"},
+        {"zero", kBool, "0", 0, "0"},
+        {"spaced", kBool, "  true\n ", 0, "1"},
+        {"True", kBool, "True", RTERR_BADVALUE, "0"},
+        {"yes", kBool, "yes", RTERR_BADVALUE, "0"},
+        {"tru", kBool, "tru", RTERR_BADVALUE, "0"},
+        {"truex", kBool, "truex", RTERR_BADVALUE, "0"},
+        {"01", kBool, "01", RTERR_BADVALUE, "0"},
+        {"10", kBool, "10", RTERR_BADVALUE, "0"},
+        {"empty", kBool, "", RTERR_INVFORMAT, "0"},
+        {"blank", kBool, "   ", RTERR_INVFORMAT, "0"},
+    });
+}
+
+TEST(PullDecTyped, Decimal) {
+    runTable({
+        {"negative", decimal(-1, -1), "-1.50", 0, "-1.5"},
+        {"plus point", decimal(-1, -1), "+.5", 0, "0.5"},
+        {"rounded once", decimal(-1, -1), "0.3", 0, realOf(0.3)},
+        {"long", decimal(-1, -1), "123456789012345678901234567890.123456789", 0,
+         realOf(123456789012345678901234567890.123456789)},
+        {"two points", decimal(-1, -1), "1.2.3", RTERR_INVCHAR, "0"},
+        {"exponent", decimal(-1, -1), "1e5", RTERR_INVCHAR, "0"},
+        {"inner space", decimal(-1, -1), "1 5", RTERR_INVCHAR, "0"},
+        {"empty", decimal(-1, -1), "", RTERR_INVFORMAT, "0"},
+        {"lone point", decimal(-1, -1), ".", 0, "0"},
+        {"lone sign", decimal(-1, -1), "-", 0, "0"},
+        {"fraction 2 over", decimal(-1, 2), "12.345", RTERR_INVREAL, "0"},
+        {"fraction 2 zero", decimal(-1, 2), "12.340", 0, "12.34"},
+        {"fraction 2 zeros", decimal(-1, 2), "0012.34", 0, "12.34"},
+        {"total 3 over", decimal(3, 3), "1000", RTERR_INVREAL, "0"},
+        {"total 3 small", decimal(3, 3), "0.001", 0, "0.001"},
+        {"total 3 tiny", decimal(3, 3), "0.0001", RTERR_INVREAL, "0"},
+        {"too big", decimal(-1, -1), std::string(400, '9').c_str(), RTERR_TOOBIG, "0"},
+    });
+}
+
+TEST(PullDecTyped, DecimalLimitsCheckedBeforeReading) {
+    for (auto limits : std::vector<std::pair<int, int>>{{3, -1}, {0, 0}, {2, 3}}) {
+        PullSession s("<a>1</a>", 0);
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
+        double v = 5;
+        EXPECT_EQ(RTERR_INVPARAM, rtXmlpDecDecimal(s.pctxt, &v, limits.first, limits.second));
+        EXPECT_EQ(5, v);
+        /* The value is still there to read. */
+        EXPECT_EQ(0, rtXmlpDecDecimal(s.pctxt, &v, -1, -1));
+        EXPECT_EQ(1, v);
+    }
+}
+
+TEST(PullDecTyped, Double) {
+    runTable({
+        {"exponent", kDouble, "1.5E2", 0, "150"},
+        {"rounded once", kDouble, "0.3", 0, realOf(0.3)},
+        {"small exponent", kDouble, "1.2345678901234567e-300", 0, realOf(1.2345678901234567e-300)},
+        {"many digits", kDouble, "179769313486231570000000e285", 0, realOf(1.7976931348623157e308)},
+        {"INF", kDouble, "INF", 0, "inf"},
+        {"-INF", kDouble, "-INF", 0, "-inf"},
+        {"+INF", kDouble, "+INF", 0, "inf"},
+        {"NaN", kDouble, "NaN", 0, "nan"},
+        {"IN", kDouble, "IN", RTERR_INVREAL, "0"},
+        {"NA", kDouble, "NA", RTERR_INVREAL, "0"},
+        {"INFINITY", kDouble, "INFINITY", RTERR_INVREAL, "0"},
+        {"-NaN", kDouble, "-NaN", RTERR_INVCHAR, "0"},
+        {"1E400", kDouble, "1E400", RTERR_TOOBIG, "0"},
+        {"1E-400", kDouble, "1E-400", RTERR_TOOBIG, "0"},
+        {"1E309", kDouble, "1E309", RTERR_TOOBIG, "0"},
+        {"overflow", kDouble, "1.7976931348623159E308", RTERR_TOOBIG, "0"},
+        {"1E5x", kDouble, "1E5x", RTERR_INVCHAR, "0"},
+        {"1E", kDouble, "1E", 0, "1"},
+        {"lone sign", kDouble, "-", 0, "-0"},
+        {"empty", kDouble, "", RTERR_INVFORMAT, "0"},
+    });
+}
+
+TEST(PullDecTyped, Integers) {
+    runTable({
+        {"int8 max", integer(rtXmlpDecInt8), "127", 0, "127"},
+        {"int8 min", integer(rtXmlpDecInt8), "-128", 0, "-128"},
+        {"int8 over", integer(rtXmlpDecInt8), "128", RTERR_TOOBIG, "0"},
+        {"int8 under", integer(rtXmlpDecInt8), "-129", RTERR_TOOBIG, "0"},
+        {"int16 min", integer(rtXmlpDecInt16), "-32768", 0, "-32768"},
+        {"int16 over", integer(rtXmlpDecInt16), "32768", RTERR_TOOBIG, "0"},
+        {"int32 max", integer(rtXmlpDecInt), "2147483647", 0, "2147483647"},
+        {"int32 min", integer(rtXmlpDecInt), "-2147483648", 0, "-2147483648"},
+        {"int32 over", integer(rtXmlpDecInt), "2147483648", RTERR_TOOBIG, "0"},
+        {"int32 huge", integer(rtXmlpDecInt), "99999999999999999999999", RTERR_TOOBIG, "0"},
+        {"plus", integer(rtXmlpDecInt), "+5", 0, "5"},
+        {"zeros", integer(rtXmlpDecInt), " 0007 ", 0, "7"},
+        {"lone minus", integer(rtXmlpDecInt), "-", 0, "0"},
+        {"inner space", integer(rtXmlpDecInt), "5 6", RTERR_INVCHAR, "0"},
+        {"second sign", integer(rtXmlpDecInt), "5-", RTERR_INVCHAR, "0"},
+        {"empty", integer(rtXmlpDecInt), "", RTERR_INVFORMAT, "0"},
+        {"uint minus", integer(rtXmlpDecUInt), "-1", RTERR_INVCHAR, "0"},
+        {"uint32 max", integer(rtXmlpDecUInt), "4294967295", 0, "4294967295"},
+        {"uint32 over", integer(rtXmlpDecUInt), "4294967296", RTERR_TOOBIG, "0"},
+        {"uint16 max", integer(rtXmlpDecUInt16), "65535", 0, "65535"},
+        {"uint8 over", integer(rtXmlpDecUInt8), "256", RTERR_TOOBIG, "0"},
+        {"int64 max", integer(rtXmlpDecInt64), "9223372036854775807", 0, "9223372036854775807"},
+        {"int64 min", integer(rtXmlpDecInt64), "-9223372036854775808", 0, "-9223372036854775808"},
+        {"int64 over", integer(rtXmlpDecInt64), "9223372036854775808", RTERR_TOOBIG, "0"},
+        {"uint64 max", integer(rtXmlpDecUInt64), "18446744073709551615", 0, "18446744073709551615"},
+        {"uint64 over", integer(rtXmlpDecUInt64), "18446744073709551616", RTERR_TOOBIG, "0"},
+    });
+}
+
+TEST(PullDecTyped, BigInt) {
+    runTable({
+        {"signed zeros", kBigInt, "-000123", 0, "-000123"},
+        {"long", kBigInt, "123456789012345678901234567890", 0, "123456789012345678901234567890"},
+        {"lone sign", kBigInt, "+", 0, "+"},
+        {"letter", kBigInt, "12a", RTERR_BADVALUE, "<null>"},
+        {"late sign", kBigInt, "1-", RTERR_BADVALUE, "<null>"},
+        {"empty", kBigInt, "", RTERR_INVFORMAT, "<null>"},
+    });
+}
+
+TEST(PullDecTyped, HexBinary) {
+    runTable({
+        {"even", kHex, "0FB7", 0, "0fb7"},
+        {"odd", kHex, "fb7", 0, "0fb7"},
+        {"odd long", kHex, "ABCDE", 0, "0abcde"},
+        {"bad digit", kHex, "0G", RTERR_INVHEXS, ""},
+        {"empty", kHex, "", 0, ""},
+    });
+}
+
+TEST(PullDecTyped, Base64Binary) {
+    runTable({
+        {"three", kBase64, "QUJD", 0, "414243"},
+        {"one pad", kBase64, "QUI=", 0, "4142"},
+        {"two pads", kBase64, "QQ==", 0, "41"},
+        {"short", kBase64, "QUJ", RTERR_INVBASE64, ""},
+        {"three pads", kBase64, "Q===", RTERR_INVBASE64, ""},
+        {"inner pad", kBase64, "QU=I", RTERR_INVBASE64, ""},
+        {"inner space", kBase64, "QU JD", 0, "414243"},
+        {"bad symbol", kBase64, "QU!D", RTERR_INVBASE64, ""},
+        {"high byte", kBase64,
+         "QU\xc3\xa9"
+         "D",
+         RTERR_INVBASE64, ""},
+        {"empty", kBase64, "", 0, ""},
+    });
+}
+
+/* A decoder given no output only checks the value. */
+TEST(PullDecTyped, NullOutputChecksOnly) {
+    PullSession s("<r><a>12</a><b>x</b><c>0F</c></r>", 1);
+    ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+    ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
+    EXPECT_EQ(0, rtXmlpDecInt(s.pctxt, nullptr));
+    EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+    ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "b", 0));
+    EXPECT_EQ(RTERR_INVCHAR, rtXmlpDecDouble(s.pctxt, nullptr));
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+/* Event sequences of the pull reader: tables of documents and the events,
+ * levels, chunks and failures they give, the same through all three kinds
+ * of input. */
+#include "readerTestUtil.h"
+#include "rtXmlPullTables.h"
+
+namespace {
+
+const Input kInputs[] = {Input::Buffer, Input::Memory, Input::OneByte};
+
+/* The class of a byte by the rule, to check the table against. */
+int classByRule(int b) {
+    const char* singles = "<?!>/";
+    for (int i = 0; singles[i]; i++)
+        if (b == singles[i])
+            return i;
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+        return XC_LETTER;
+    if (b >= '0' && b <= '9')
+        return XC_DIGIT;
+    if (b == ' ' || (b >= 0x09 && b <= 0x0D))
+        return XC_WS;
+    const char* rest = ":-=\"&;._'";
+    for (int i = 0; rest[i]; i++)
+        if (b == rest[i])
+            return XC_COLON + i;
+    return XC_OTHER;
+}
+
+TEST(RtXmlPullTables, ByteClassesFollowTheRule) {
+    for (int b = 0; b < 256; b++) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(classByRule(b), kByteClass[b]);
+    }
+}
+
+struct EventCase {
+    const char* id;
+    const char* doc;
+    const char* events; /* exact chunks, buffer input */
+};
+
+const EventCase kEventCases[] = {
+    {"text", "<a>text</a>", "<a1 'text'! /a1 $"},
+    {"decl+empty", "<?xml version=\"1.0\"?><a/>", "D <a1 ''! /a1 $"},
+    {"attr+end tag", "<a x=\"1\"></a>", "<a1 x=1 ''! /a1 $"},
+    {"attr+empty tag", "<a x=\"1\"/>", "<a1 x=1 ''! /a1 $"},
+    {"mixed", "<a>x<b/>y</a>", "<a1 'x' <b2 ''! /b2 'y'! /a1 $"},
+    {"flag kept", "<r><x>1</x><a></a><b/></r>", "<r1 <x2 '1'! /x2 <a2 /a2 <b2 /b2 /r1 $"},
+    {"reference", "<a>x &lt; y</a>", "<a1 'x ' '<' ' y'! /a1 $"},
+    {"char refs", "<a>&#65;&#x42;&#x4a;</a>", "<a1 'A' 'B' 'J' ''! /a1 $"},
+    {"doctype", "<!DOCTYPE r [ <!ELEMENT r (#PCDATA)> <!-- x > y --> <?p a>b?> ]><r/>",
+     "? <r1 ''! /r1 $"},
+    {"prolog", "<?xml?>\n<!--c--><?pi x?><r/>", "D # ? <r1 ''! /r1 $"},
+    {"bom", "\xEF\xBB\xBF<r/>", "<r1 ''! /r1 $"},
+    {"cdata", "<a><![CDATA[<b>&amp;]]></a>", "<a1 '<b>&amp;' ''! /a1 $"},
+    {"cdata bracket", "<a><![CDATA[x]]]></a>", "<a1 'x]' ''! /a1 $"},
+    {"cdata empty", "<a><![CDATA[]]></a>", "<a1 '' ''! /a1 $"},
+    {"tag forms", "<r><a ><b c = '1' ></b></a><d /><e f=\"2\"/></r>",
+     "<r1 <a2 <b3 c=1 ''! /b3 /a2 <d2 /d2 <e2 f=2 ''! /e2 /r1 $"},
+    {"raw attr value", "<a v=\"x<y&amp;z>\"/>", "<a1 v=x<y&amp;z> ''! /a1 $"},
+    {"prefixes", "<p:a x:y=\"1\" xmlns:p=\"u\"></p:a>", "<a1 x:y=1 xmlns:p=u ''! /a1 $"},
+    {"cr lf", "<a>x\r\ny</a>", "<a1 'x' '\ny'! /a1 $"},
+    {"lone cr", "<a>x\ry</a>", "<a1 'x' '\n' 'y'! /a1 $"},
+    {"two cr", "<a>x\r\ry</a>", "<a1 'x' '\n' '\n' 'y'! /a1 $"},
+    {"cr before end", "<a>x\r</a>", "<a1 'x' '\n' ''! /a1 $"},
+    {"comment in text", "<a>x<!--c-->y</a>", "<a1 'x' # 'y'! /a1 $"},
+    /* failures */
+    {"bad attr", "<a b=1>", "ERR-201"},
+    {"no token", "<a><<b>", "<a1 ERR-1"},
+    {"lt in text", "<a>x<<b>", "<a1 ERR-201"},
+    {"mismatch", "<a></b>", "<a1 ERR-202"},
+    {"prefix mismatch", "<p:a></q:a>", "<a1 ERR-202"},
+    {"no open element", "<a/></a>", "<a1 ''! /a1 ERR-202"},
+    {"truncated start tag", "<a b=\"1", "$"},
+    {"truncated comment", "<!-- x", "ERR-29"}, /* -1 returned, the read error recorded */
+    {"comment dashes", "<!-- a -- b -->", "ERR-201"},
+    {"letter before root", "x<a/>", "ERR-1"},
+    {"bad ref hex empty", "<a>&#x;</a>", "<a1 ERR-204"},
+    {"bad ref digits", "<a>&#1a;</a>", "<a1 ERR-204"},
+    {"bad ref entity", "<a>&nbsp;</a>", "<a1 ERR-204"},
+    {"bad ref case", "<a>&AMP;</a>", "<a1 ERR-204"},
+    {"bad ref symbol", "<a>&a-b;</a>", "<a1 ERR-201"},
+    {"ref zero", "<a>&#0;</a>", "<a1 ERR-204"},
+    {"ref surrogate", "<a>&#xD800;</a>", "<a1 ERR-204"},
+    {"ref overflow", "<a>&#4294967361;</a>", "<a1 ERR-204"},
+    {"ref too big", "<a>&#x110000;</a>", "<a1 ERR-204"},
+    {"ref control", "<a>&#1;</a>", "<a1 ERR-204"},
+    {"ref too long",
+     "<a>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;</a>",
+     "<a1 ERR-204"},
+    {"nul in text", "(replaced by a text with a NUL)", "<a1 'x' ERR-201"},
+    {"bad utf8 text", "<a>x\xC0\xAFy</a>", "<a1 'x' ERR-201"},
+    {"bad utf8 attr", "<a v=\"\xED\xA0\x80\"/>", "ERR-201"},
+    {"bad utf8 cut", "<a>\xE2\x82</a>", "<a1 ERR-201"},
+    {"good utf8", "<a v=\"\xE2\x82\xAC\">\xF0\x9F\x98\x80</a>",
+     "<a1 v=\xE2\x82\xAC '\xF0\x9F\x98\x80'! /a1 $"},
+};
+
+std::string withoutText(const std::string& t) {
+    std::string out;
+    size_t i = 0;
+    while (i < t.size()) {
+        size_t e = t.find(' ', i);
+        if (e == std::string::npos)
+            e = t.size();
+        std::string tok = t.substr(i, e - i);
+        if (tok.empty() || tok[0] != '\'')
+            out += tok + " ";
+        i = e + 1;
+    }
+    return out;
+}
+
+/* The same document through every input: the exact trace in buffer input,
+ * the merged trace everywhere. */
+TEST(RtXmlPullEvents, Sequences) {
+    for (const EventCase& c : kEventCases) {
+        SCOPED_TRACE(c.id);
+        std::string doc =
+            strcmp(c.id, "nul in text") == 0 ? std::string("<a>x\0y</a>", 10) : std::string(c.doc);
+        std::string merged;
+        for (Input in : kInputs) {
+            SCOPED_TRACE(inputName(in));
+            ReaderRig rig(doc, in);
+            ASSERT_NE(nullptr, rig.r);
+            rig.r->mCharsNotExpected = FALSE;
+            if (in == Input::Buffer) {
+                EXPECT_EQ(c.events, trace(rig.r));
+                ReaderRig again(doc, in);
+                again.r->mCharsNotExpected = FALSE;
+                merged = trace(again.r, true);
+            } else if (merged.find("ERR") == std::string::npos) {
+                EXPECT_EQ(merged, trace(rig.r, true));
+            } else {
+                /* Text before a failure may be handed out or not,
+                 * depending on where the input was cut. */
+                EXPECT_EQ(withoutText(merged), withoutText(trace(rig.r, true)));
+            }
+        }
+    }
+}
+
+TEST(RtXmlPullEvents, InvalidSymbolParameters) {
+    ReaderRig rig("<a b=1>", Input::Buffer);
+    EXPECT_EQ(-201, rig.r->mLastError);
+    ASSERT_EQ(1u, rtxErrGetErrorCnt(rig.pctxt));
+    char buf[256];
+    size_t size = sizeof(buf);
+    std::string text = rtxErrGetText(rig.pctxt, buf, &size);
+    EXPECT_NE(std::string::npos, text.find("'<a b=1>' at position 5")) << text;
+}
+
+TEST(RtXmlPullEvents, FailureIsSticky) {
+    ReaderRig rig("<a>x<<b><c/></a>", Input::Buffer);
+    rig.r->mCharsNotExpected = FALSE;
+    EXPECT_EQ(-201, rtXmlRdNext(rig.r));
+    EXPECT_EQ(-201, rtXmlRdNext(rig.r));
+    EXPECT_EQ(-201, rtXmlRdNextTag(rig.r));
+    /* A reset starts afresh. */
+    rig.pctxt->buffer.byteIndex = 0;
+    rtXmlRdResetXmlReader(rig.r);
+    EXPECT_EQ((uint32_t)XMLRD_START_ELEMENT, rig.r->mLastEvent.kind);
+}
+
+TEST(RtXmlPullEvents, NextEventMasks) {
+    struct {
+        const char* doc;
+        int mask;
+        int expect;
+    } cases[] = {
+        {"<a> <b/> </a>", XMLRD_START_ELEMENT, XMLRD_START_ELEMENT},
+        {"<a>x<b/></a>", XMLRD_START_ELEMENT, -201},
+        {"<a>x<b/></a>", XMLRD_START_ELEMENT | XMLRD_CHARACTERS, XMLRD_CHARACTERS},
+        {"<a></a>", XMLRD_START_ELEMENT, -206},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.doc);
+        ReaderRig rig(c.doc, Input::Buffer);
+        EXPECT_EQ(c.expect, rtXmlRdNextEvent(rig.r, c.mask, -1, nullptr));
+    }
+    /* Deeper start tags are skipped whole. */
+    ReaderRig rig("<r><a><b>x</b></a> </r>", Input::Buffer);
+    RtXmlReaderEvent ev;
+    EXPECT_EQ(XMLRD_END_ELEMENT, rtXmlRdNextEvent(rig.r, XMLRD_END_ELEMENT, 1, &ev));
+    EXPECT_EQ(1, ev.level);
+}
+
+TEST(RtXmlPullEvents, IsEmptyAndConsumedBit) {
+    struct {
+        const char* doc;
+        bool empty;
+        bool emptyTag;
+    } cases[] = {
+        {"<a></a>", true, false},
+        {"<a> </a>", false, false},
+        {"<a><b/></a>", false, false},
+        {"<a/>", false, true},
+    };
+    for (Input in : kInputs) {
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.doc);
+            ReaderRig rig(c.doc, in);
+            EXPECT_EQ(c.empty, rtXmlRdIsEmpty(rig.r) != 0);
+            EXPECT_EQ(c.emptyTag, rig.r->mEmptyElement != 0);
+            /* Asking twice does not move the reader. */
+            EXPECT_EQ(c.empty, rtXmlRdIsEmpty(rig.r) != 0);
+        }
+    }
+    ReaderRig rig("<?xml?> x <a/>", Input::Buffer);
+    EXPECT_EQ((uint32_t)XMLRD_START_DOCUMENT, rtXmlRdMarkLastEventDone(rig.r));
+    rig.r->mCharsNotExpected = FALSE;
+    /* After a consumed declaration, text before the root is an event. */
+    EXPECT_EQ(XMLRD_CHARACTERS, rtXmlRdNext(rig.r));
+    EXPECT_EQ(XMLRD_START_ELEMENT, rtXmlRdNext(rig.r));
+    rtXmlRdMarkLastEventDone(rig.r);
+    EXPECT_EQ(1, rig.r->mConsumedLevel);
+    EXPECT_EQ((uint32_t)XMLRD_START_ELEMENT, rtXmlRdMarkLastEventActive(rig.r));
+    EXPECT_EQ(0, rig.r->mConsumedLevel);
+}
+
+TEST(RtXmlPullEvents, SkipCurrentLevel) {
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig("<r><a><b>x</b><c/></a><d/></r>", in);
+        ASSERT_EQ(XMLRD_START_ELEMENT, rtXmlRdNextTag(rig.r)); /* a */
+        EXPECT_EQ(0, rtXmlRdSkipCurrentLevel(rig.r));
+        EXPECT_EQ(XMLRD_START_ELEMENT, rtXmlRdNextTag(rig.r));
+        RtXmlStrFrag name;
+        rtXmlRdGetTagName(rig.r, &name, nullptr);
+        EXPECT_EQ("d", frag(name));
+        ReaderRig cut("<r><a><b>", in);
+        ASSERT_EQ(XMLRD_START_ELEMENT, rtXmlRdNextTag(cut.r));
+        EXPECT_EQ(-206, rtXmlRdSkipCurrentLevel(cut.r));
+    }
+}
+
+TEST(RtXmlPullEvents, MarkAndRewind) {
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        std::string text(5000, 'x');
+        ReaderRig rig("<r><a>" + text + "</a></r>", in);
+        rtXmlRdRewindToMarkedPos(rig.r); /* no mark: nothing */
+        ASSERT_EQ(XMLRD_START_ELEMENT, rtXmlRdNextTag(rig.r));
+        rtXmlRdMarkPos(rig.r);
+        EXPECT_EQ(text, readValue(rig.r, false));
+        rtXmlRdRewindToMarkedPos(rig.r);
+        EXPECT_EQ((uint32_t)XMLRD_START_ELEMENT, rig.r->mLastEvent.kind);
+        EXPECT_EQ(text, readValue(rig.r, false));
+        rtXmlRdResetMarkedPos(rig.r);
+        EXPECT_EQ(0u, rig.r->mMarks.count);
+    }
+}
+
+TEST(RtXmlPullEvents, EndTagMarkupStaysInBuffer) {
+    std::string name(6000, 'n');
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig("<" + name + ">x</" + name + " >", in);
+        rig.r->mCharsNotExpected = FALSE;
+        ASSERT_EQ(XMLRD_END_ELEMENT, rtXmlRdNextEndTag(rig.r));
+        ASSERT_GE(rig.r->mTokenMark, 2);
+        EXPECT_EQ(0, memcmp("</", rig.r->mpBuf + rig.r->mTokenMark - 2, 2));
+        RtXmlStrFrag f;
+        rtXmlRdGetTagName(rig.r, &f, nullptr);
+        EXPECT_EQ(name, frag(f));
+    }
+}
+
+TEST(RtXmlPullEvents, AttributesStayDuringEmptyElementEnd) {
+    ReaderRig rig("<a x=\"1\"/>", Input::Buffer);
+    EXPECT_EQ(1, rtXmlRdGetAttributeCount(rig.r));
+    EXPECT_EQ(XMLRD_CHARACTERS, rtXmlRdNext(rig.r));
+    EXPECT_EQ(1u, rig.r->mAttrs.count);
+    EXPECT_EQ(XMLRD_END_ELEMENT, rtXmlRdNext(rig.r));
+    EXPECT_EQ(0u, rig.r->mAttrs.count);
+    EXPECT_EQ(-205, rtXmlRdGetAttributeCount(rig.r));
+}
+
+TEST(RtXmlPullEvents, LongStartTagFromStreamKeepsOffsets) {
+    std::string tag = "<a";
+    for (int i = 0; i < 300; i++)
+        tag += " at" + std::to_string(i) + "=\"v" + std::to_string(i) + "\"";
+    tag += ">t</a>";
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig(tag, in);
+        ASSERT_EQ(300, rtXmlRdGetAttributeCount(rig.r));
+        for (uint32_t i = 0; i < 300; i += 37) {
+            RtXmlAttrName an;
+            ASSERT_EQ(0, rtXmlRdGetAttributeName(rig.r, &an, nullptr, i));
+            EXPECT_EQ("at" + std::to_string(i), frag(an.qName));
+            ASSERT_EQ(0, rtXmlRdSelectAttribute(rig.r, i));
+            EXPECT_EQ("v" + std::to_string(i), readValue(rig.r, false));
+        }
+        /* The markup before the name stays in the buffer. */
+        ASSERT_GE(rig.r->mTokenMark, 1);
+        EXPECT_EQ('<', rig.r->mpBuf[rig.r->mTokenMark - 1]);
+        RtXmlAttrName an;
+        EXPECT_EQ(-20, rtXmlRdGetAttributeName(rig.r, &an, nullptr, 300));
+        EXPECT_EQ(-1, rtXmlRdSelectAttribute(rig.r, 300));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(RtXmlPullEvents, TagNameAfterTheReaderMovedOnStaysInTheBuffer) {
+    std::string name(3000, 'n');
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig("<r><" + name + ">" + std::string(9000, 'x') + "</" + name + "></r>", in);
+        rig.r->mCharsNotExpected = FALSE;
+        ASSERT_EQ(XMLRD_START_ELEMENT, rtXmlRdNext(rig.r));
+        ASSERT_EQ(XMLRD_CHARACTERS, rtXmlRdNext(rig.r));
+        RtXmlStrFrag f;
+        rtXmlRdGetTagName(rig.r, &f, nullptr);
+        if (f.length > 0) {
+            EXPECT_GE(f.value, rig.r->mpBuf);
+            EXPECT_LE(f.value + f.length, rig.r->mpBuf + rig.r->mBufLen);
+        }
+    }
+}
+
+} // namespace
