@@ -1,6 +1,7 @@
 /* rtxContext.cpp - initialising, checking, copying, resetting and freeing a
  * context record. */
 #include "rtxContext.h"
+#include "rtxStream.h"
 
 #include <cstring>
 
@@ -46,19 +47,16 @@ int rtxCheckContext(RtxContext* pctxt) {
     return (pctxt != nullptr && pctxt->initCode == RTXCTXT_INIT_CODE) ? 0 : RTERR_NOTINIT;
 }
 
-/* Releases the attached stream; installed by the stream layer so that the
- * core does not depend on it. */
-void (*g_rtxStreamReleaseHook)(RtxContext* pctxt) = nullptr;
-
 void rtxFreeContext(RtxContext* pctxt) {
+    /* The stream goes first: closing a direct-buffer stream still flushes
+     * the bytes it collected in the context buffer. */
+    rtxStreamRelease(pctxt);
     if (pctxt->buffer.dynamic && pctxt->buffer.data != nullptr) {
         if (pctxt->flags & RTXCTXT_SAVE_BUFFER)
             rtxMemHeapMarkSaved(pctxt, pctxt->buffer.data, TRUE);
         else if (rtxMemHeapCheckPtr(pctxt, pctxt->buffer.data))
             rtxMemHeapFreePtr(pctxt, pctxt->buffer.data);
     }
-    if (pctxt->pStream != nullptr && g_rtxStreamReleaseHook != nullptr)
-        g_rtxStreamReleaseHook(pctxt);
     rtxErrReset(pctxt);
     rtxFreeAppInfo(pctxt, pctxt->pXMLInfo);
     rtxFreeAppInfo(pctxt, pctxt->pAppInfo2);

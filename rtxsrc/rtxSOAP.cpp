@@ -1,0 +1,629 @@
+/* rtxSOAP.cpp - HTTP connection record, request reading and message
+ * sending over the socket stream of a context.
+ *
+ * The reader trusts nothing it receives: every byte of the header block
+ * counts against one budget, bodies and chunk totals against another, and
+ * lengths are parsed strictly and computed in 64 bits, so no input can make
+ * it allocate beyond the limits, wrap a size or wait for ever on a line. */
+#include "rtxSOAP.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "rtxBuffer.h"
+#include "rtxDiag.h"
+#include "rtxMemBuf.h"
+#include "rtxStream.h"
+#include "rtxStreamSocket.h"
+
+#define RTX_THIS_MODULE "rtxSOAP"
+
+/* Characters of the URL examined when the record is prepared. */
+static const size_t URL_SCAN_MAX = 199;
+
+/* Size of the start line and Host value buffers when sending. */
+static const size_t SEND_LINE_BUFSIZE = 200;
+
+/* Flags of the socket stream over an accepted or connected socket. */
+static const uint16_t CONN_STREAM_FLAGS = RTXSTRM_INPUT | RTXSTRM_OUTPUT | RTXSTRM_UNBUFFERED;
+
+static const uint8_t CRLF[2] = {'\r', '\n'};
+
+/* Records -38 as a new error whose listing reads "HTTP error: <reason>". */
+#define LOG_HTTPERR(pctxt, reason)                                                                 \
+    (rtxErrAddStrParm(pctxt, reason), LOG_RTERRNEW(pctxt, RTERR_HTTPERR))
+
+/* Copies len bytes of text and a NUL into the context heap; null when the
+ * heap has no memory. */
+static char* heapCopy(RtxContext* pctxt, const char* text, size_t len) {
+    char* copy = (char*)rtxMemHeapAlloc(pctxt, (uint32_t)len + 1);
+    if (copy != nullptr) {
+        memcpy(copy, text, len);
+        copy[len] = '\0';
+    }
+    return copy;
+}
+
+/* Frees a text of the record when it lies in the context heap. */
+static void freeText(RtxContext* pctxt, const char* text) {
+    if (text != nullptr && rtxMemHeapCheckPtr(pctxt, text))
+        rtxMemHeapFreePtr(pctxt, const_cast<char*>(text));
+}
+
+int rtxSoapInitConn(RtxSoapConn* pSoapConn, RtxContext* pctxt, int soapVersion, const char* url) {
+    if (pSoapConn == nullptr)
+        rtxErrAssertionFailed("0 != pSoapConn", __LINE__, __FILE__);
+
+    memset(pSoapConn, 0, sizeof(*pSoapConn));
+    pSoapConn->pctxt = pctxt;
+    pSoapConn->socket = RTX_INVALID_SOCKET;
+    pSoapConn->soapVersion = soapVersion;
+    pSoapConn->url = url;
+    pSoapConn->initUrl = url;
+    pSoapConn->port = 80;
+
+    int stat = rtxStreamInit(pctxt);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+
+    if (url == nullptr || *url == '\0')
+        return 0;
+
+    const char* start = url;
+    const char* colon = strchr(url, ':');
+    if (colon != nullptr && colon[1] == '/' && colon[2] == '/')
+        start = colon + 3;
+
+    size_t scanLen = strnlen(start, URL_SCAN_MAX);
+    size_t pos = strcspn(start, "/:");
+    if (pos > scanLen)
+        pos = scanLen;
+    pSoapConn->host = heapCopy(pctxt, start, pos);
+    if (pSoapConn->host == nullptr)
+        return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
+
+    if (pos < scanLen && start[pos] == ':') {
+        long port = strtol(start + pos + 1, nullptr, 10);
+        pSoapConn->port = (port < 0 || port > 65535) ? 0 : (int)port;
+        const char* slash = (const char*)memchr(start + pos, '/', scanLen - pos);
+        pos = (slash != nullptr) ? (size_t)(slash - start) : scanLen;
+    }
+    if (pos < scanLen) {
+        const char* rest = start + pos + 1;
+        pSoapConn->path = heapCopy(pctxt, rest, strlen(rest));
+        if (pSoapConn->path == nullptr) {
+            rtxMemHeapFreePtr(pctxt, pSoapConn->host);
+            pSoapConn->host = nullptr;
+            return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
+        }
+    }
+    return 0;
+}
+
+/* Attaches the connection's socket stream; the socket is closed when that
+ * fails, so that it cannot leak. */
+static int attachConnStream(RtxSoapConn* pSoapConn) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    int stat = rtxStreamSocketAttach(pctxt, pSoapConn->socket, CONN_STREAM_FLAGS);
+    if (stat < 0 && pSoapConn->socket != RTX_INVALID_SOCKET) {
+        rtxSocketClose(pSoapConn->socket);
+        pSoapConn->socket = RTX_INVALID_SOCKET;
+    }
+    return stat;
+}
+
+int rtxSoapAcceptConn(RtxSocket listenSocket, RtxSoapConn* pSoapConn) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    uint32_t peerAddr = 0;
+    int peerPort = 0;
+    int stat = rtxSocketAccept(listenSocket, &pSoapConn->socket, &peerAddr, &peerPort);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+    pSoapConn->accepted = TRUE;
+
+    if (rtxDiagEnabled(pctxt)) {
+        char addrText[100];
+        if (rtxSocketAddrToStr(peerAddr, addrText, sizeof(addrText)) < 0)
+            strcpy(addrText, "<unknown>");
+        rtxDiagPrint(pctxt, "Connection established to %s:%d\n", addrText, peerPort);
+    }
+
+    stat = attachConnStream(pSoapConn);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+    return 0;
+}
+
+int rtxSoapConnect(RtxSoapConn* pSoapConn) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    int stat;
+    if (pSoapConn->socket == RTX_INVALID_SOCKET) {
+        stat = rtxSocketCreate(&pSoapConn->socket);
+        if (stat < 0)
+            return LOG_RTERR(pctxt, stat);
+    }
+    pSoapConn->accepted = FALSE;
+
+    const char* host = (pSoapConn->host != nullptr) ? pSoapConn->host : "";
+    rtxDiagPrint(pctxt, "Connecting to %s:%i..", host, pSoapConn->port);
+    for (int attempt = 0; attempt < 3; attempt++) {
+        stat = rtxSocketConnect(pSoapConn->socket, host, pSoapConn->port);
+        if (stat == 0)
+            break;
+    }
+    if (stat < 0) {
+        rtxDiagPrint(pctxt, "\nConnection failed, error code is %i\n", stat);
+        return LOG_RTERR(pctxt, stat);
+    }
+    rtxDiagPrint(pctxt, "\nConnection established.\n");
+
+    stat = attachConnStream(pSoapConn);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+    return 0;
+}
+
+/* Reads one byte, charging it to the budget. Returns 1, or a recorded
+ * status: -38 when the budget is spent, -29 when the stream has ended, or
+ * the read's status. */
+static int readByte(RtxContext* pctxt, uint8_t* pByte, uint32_t* pBudget, const char* limitText) {
+    if (*pBudget == 0)
+        return LOG_HTTPERR(pctxt, limitText);
+    (*pBudget)--;
+    int stat = rtxStreamBlockingRead(pctxt, pByte, 1);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+    if (stat != 1)
+        return LOG_RTERRNEW(pctxt, RTERR_READERR);
+    return 1;
+}
+
+/* Reads one line into buf (cut to size - 1 characters, the rest of the
+ * line dropped), charging every byte read to *pBudget. */
+static int recvLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t* pBudget,
+                    const char* limitText) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    if (buf == nullptr || size < 2)
+        return RTERR_ENDOFFILE;
+
+    int len = 0;
+    uint8_t c = 0;
+    bool stop = false;
+    while (!stop && len < size - 1) {
+        int stat = readByte(pctxt, &c, pBudget, limitText);
+        if (stat < 0)
+            return LOG_RTERR(pctxt, stat);
+        stop = (c == '\r' || c == '\n' || c == 0xFF);
+        if (!stop)
+            buf[len++] = (char)c;
+    }
+    buf[len] = '\0';
+
+    /* Drop the LF of a CR LF pair, or the rest of a line that was cut. */
+    bool sawEof = stop && c == 0xFF;
+    if (!(stop && (c == '\n' || c == 0xFF))) {
+        do {
+            int stat = readByte(pctxt, &c, pBudget, limitText);
+            if (stat < 0)
+                return LOG_RTERR(pctxt, stat);
+        } while (c != '\n' && c != 0xFF);
+        sawEof = (c == 0xFF);
+    }
+    rtxDiagPrint(pctxt, "%s\n", buf);
+    return sawEof ? RTERR_ENDOFFILE : 0;
+}
+
+int rtxSoapRecvHttpLine(RtxSoapConn* pSoapConn, char* buf, int size) {
+    uint32_t budget = RTXSOAP_MAX_HEADER_BYTES;
+    return recvLine(pSoapConn, buf, size, &budget, "line longer than 65536 bytes");
+}
+
+/* Forgets what the previous message recorded, so that nothing of one
+ * client's request carries over to the next. */
+static void clearMessageFields(RtxSoapConn* pSoapConn) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    freeText(pctxt, pSoapConn->soapAction);
+    pSoapConn->soapAction = nullptr;
+    if (pSoapConn->url != pSoapConn->initUrl)
+        freeText(pctxt, pSoapConn->url);
+    pSoapConn->url = pSoapConn->initUrl;
+    pSoapConn->contentLength = 0;
+    pSoapConn->chunked = 0;
+}
+
+/* Splits a header line at its first ":" and records it. A line without
+ * ":" is passed over. */
+static int recordHeaderLine(RtxSoapConn* pSoapConn, char* line) {
+    char* colon = strchr(line, ':');
+    if (colon == nullptr)
+        return 0;
+    *colon = '\0';
+    const char* value = colon + 1;
+    while (*value != '\0' && (signed char)*value <= 32)
+        value++;
+    return rtxHttpParseHdr(pSoapConn, line, value);
+}
+
+/* The number after the first blank of a start line; 0 without a blank. */
+static unsigned long startLineStatus(const char* startLine) {
+    const char* blank = strchr(startLine, ' ');
+    return (blank == nullptr) ? 0 : strtoul(blank + 1, nullptr, 10);
+}
+
+int rtxSoapRecvHttp(RtxSoapConn* pSoapConn) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    static const char* const limitText = "header block longer than 65536 bytes";
+    char startLine[RTXSOAP_LINE_BUFSIZE];
+    char line[RTXSOAP_LINE_BUFSIZE];
+    uint32_t budget = RTXSOAP_MAX_HEADER_BYTES;
+
+    clearMessageFields(pSoapConn);
+    for (;;) {
+        int stat = recvLine(pSoapConn, startLine, sizeof(startLine), &budget, limitText);
+        if (stat < 0)
+            return LOG_RTERR(pctxt, stat);
+        for (;;) {
+            stat = recvLine(pSoapConn, line, sizeof(line), &budget, limitText);
+            if (stat < 0)
+                return LOG_RTERR(pctxt, stat);
+            if (line[0] == '\0')
+                break;
+            stat = recordHeaderLine(pSoapConn, line);
+            if (stat < 0)
+                return LOG_RTERR(pctxt, stat);
+        }
+
+        unsigned long status = startLineStatus(startLine);
+        if (status == 100)
+            continue; /* an interim block: the real one follows */
+        if (status == 0 || status == 200 || status == 400 || status == 500)
+            return 0;
+        if (status <= INT32_MAX)
+            rtxErrAddIntParm(pctxt, (int32_t)status);
+        else
+            rtxErrAddUInt64Parm(pctxt, (uint64_t)status);
+        return LOG_RTERRNEW(pctxt, RTERR_HTTPERR);
+    }
+}
+
+/* Parses a Content-Length value: decimal digits, optionally followed by
+ * blanks; no sign. Returns false for anything else or a value above the
+ * body limit. */
+static bool parseContentLength(const char* value, uint32_t* pLength, bool* pTooLarge) {
+    uint64_t length = 0;
+    const char* p = value;
+    *pTooLarge = false;
+    if (*p < '0' || *p > '9')
+        return false;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        length = length * 10 + (uint64_t)(*p - '0');
+        if (length > RTXSOAP_MAX_BODY_BYTES) {
+            *pTooLarge = true;
+            return false;
+        }
+    }
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (*p != '\0')
+        return false;
+    *pLength = (uint32_t)length;
+    return true;
+}
+
+int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    if (name == nullptr || value == nullptr)
+        return 0;
+
+    if (rtxHttpTagCmp(name, "Host") == 0) {
+        static const char prefix[] = "http://";
+        size_t valueLen = strlen(value);
+        char* url = (char*)rtxMemHeapAlloc(pctxt, (uint32_t)(sizeof(prefix) + valueLen));
+        if (url == nullptr)
+            return LOG_RTERR(pctxt, RTERR_HTTPERR);
+        memcpy(url, prefix, sizeof(prefix) - 1);
+        memcpy(url + sizeof(prefix) - 1, value, valueLen + 1);
+        if (pSoapConn->url != pSoapConn->initUrl)
+            freeText(pctxt, pSoapConn->url);
+        pSoapConn->url = url;
+    } else if (rtxHttpTagCmp(name, "Content-Length") == 0) {
+        uint32_t length = 0;
+        bool tooLarge = false;
+        if (!parseContentLength(value, &length, &tooLarge))
+            return LOG_HTTPERR(pctxt, tooLarge ? "Content-Length larger than 16777216 bytes"
+                                               : "malformed Content-Length");
+        pSoapConn->contentLength = length;
+    } else if (rtxHttpTagCmp(name, "Transfer-Encoding") == 0) {
+        if (strcmp(value, "chunked") == 0)
+            pSoapConn->chunked = 1;
+    } else if (rtxHttpTagCmp(name, "SOAPAction") == 0) {
+        char* action = heapCopy(pctxt, value, strlen(value));
+        if (action == nullptr)
+            return LOG_RTERR(pctxt, RTERR_HTTPERR);
+        freeText(pctxt, pSoapConn->soapAction);
+        pSoapConn->soapAction = action;
+    }
+    return 0;
+}
+
+static int foldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : (unsigned char)c;
+}
+
+/* The text of a header name ends at its NUL or its first double quote. */
+static bool atTextEnd(const char* text) {
+    return *text == '\0' || *text == '"';
+}
+
+int rtxHttpTagCmp(const char* text, const char* pattern) {
+    for (;; text++, pattern++) {
+        if (atTextEnd(text)) {
+            if (*pattern == '\0' || (pattern[0] == '*' && pattern[1] == '\0'))
+                return 0;
+            return (unsigned char)*pattern;
+        }
+        if (*pattern == '*') {
+            char next = pattern[1];
+            if (next == '\0')
+                return 0;
+            for (const char* p = text; !atTextEnd(p); p++) {
+                if (foldCase(*p) == foldCase(next) && rtxHttpTagCmp(p + 1, pattern + 2) == 0)
+                    return 0;
+            }
+            return (unsigned char)next;
+        }
+        if (*pattern != '-' && foldCase(*text) != foldCase(*pattern))
+            return 1;
+    }
+}
+
+/* Parses a chunk-size line (extensions after ";" dropped): blanks, one or
+ * more hexadecimal digits, blanks. Returns false for anything else or a
+ * size above the body limit. */
+static bool parseChunkSize(char* line, uint32_t* pSize) {
+    char* semi = strchr(line, ';');
+    if (semi != nullptr)
+        *semi = '\0';
+    const char* p = line;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    uint64_t size = 0;
+    int digits = 0;
+    for (;; p++, digits++) {
+        int v;
+        if (*p >= '0' && *p <= '9')
+            v = *p - '0';
+        else if (*p >= 'a' && *p <= 'f')
+            v = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F')
+            v = *p - 'A' + 10;
+        else
+            break;
+        size = size * 16 + (uint64_t)v;
+        if (size > RTXSOAP_MAX_BODY_BYTES)
+            return false;
+    }
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (digits == 0 || *p != '\0')
+        return false;
+    *pSize = (uint32_t)size;
+    return true;
+}
+
+/* Reads a body of contentLength bytes. */
+static int recvBodyByLength(RtxSoapConn* pSoapConn, char** ppBuf) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    uint32_t length = pSoapConn->contentLength;
+    if (length > RTXSOAP_MAX_BODY_BYTES)
+        return LOG_HTTPERR(pctxt, "Content-Length larger than 16777216 bytes");
+
+    bool allocated = false;
+    if (*ppBuf == nullptr) {
+        *ppBuf = (char*)rtxMemHeapAlloc(pctxt, length + 1);
+        if (*ppBuf == nullptr)
+            return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
+        allocated = true;
+    }
+    int stat = rtxStreamBlockingRead(pctxt, (uint8_t*)*ppBuf, length);
+    if (stat >= 0 && (uint32_t)stat != length)
+        stat = LOG_RTERRNEW(pctxt, RTERR_READERR); /* the stream ended early */
+    if (stat < 0) {
+        if (allocated) {
+            rtxMemHeapFreePtr(pctxt, *ppBuf);
+            *ppBuf = nullptr;
+        }
+        return stat;
+    }
+    (*ppBuf)[length] = '\0';
+    return 0;
+}
+
+/* Reads a chunk-size line and parses it. */
+static int recvChunkSize(RtxSoapConn* pSoapConn, uint32_t* pBudget, uint32_t* pSize) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    char line[RTXSOAP_CHUNK_BUFSIZE];
+    int stat = recvLine(pSoapConn, line, sizeof(line), pBudget, "chunk lines too long");
+    if (stat < 0)
+        return LOG_RTERR(pctxt, RTERR_HTTPERR);
+    if (!parseChunkSize(line, pSize))
+        return LOG_HTTPERR(pctxt, "malformed chunk size");
+    return 0;
+}
+
+/* Reads a chunked body into one buffer; the chunks' total is limited. */
+static int recvBodyChunked(RtxSoapConn* pSoapConn, char** ppBuf) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    uint32_t budget = RTXSOAP_MAX_FRAMING_BYTES;
+    pSoapConn->chunked = 0;
+    pSoapConn->contentLength = 0;
+
+    uint32_t size = 0;
+    int stat = recvChunkSize(pSoapConn, &budget, &size);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+
+    RtxMemBuf body;
+    rtxMemBufInit(pctxt, &body, 4096);
+    while (size > 0) {
+        if ((uint64_t)body.used + size > RTXSOAP_MAX_BODY_BYTES) {
+            stat = LOG_HTTPERR(pctxt, "chunked body larger than 16777216 bytes");
+            break;
+        }
+        /* Room for this chunk and the NUL; grow geometrically so that many
+         * small chunks do not copy the body over and over. */
+        uint64_t need = (uint64_t)body.used + size + 1;
+        if (need > body.capacity) {
+            uint64_t target = (uint64_t)body.capacity * 2;
+            if (target > RTXSOAP_MAX_BODY_BYTES + 1)
+                target = RTXSOAP_MAX_BODY_BYTES + 1;
+            if (target < need)
+                target = need;
+            stat = rtxMemBufPreAllocate(&body, (uint32_t)(target - body.used));
+            if (stat < 0) {
+                stat = LOG_RTERR(pctxt, stat);
+                break;
+            }
+        }
+        stat = rtxStreamBlockingRead(pctxt, body.data + body.used, size);
+        if (stat >= 0 && (uint32_t)stat != size)
+            stat = LOG_RTERRNEW(pctxt, RTERR_READERR);
+        if (stat < 0) {
+            stat = LOG_RTERR(pctxt, stat);
+            break;
+        }
+        body.used += size;
+
+        char line[RTXSOAP_CHUNK_BUFSIZE];
+        stat = recvLine(pSoapConn, line, sizeof(line), &budget, "chunk lines too long");
+        if (stat < 0) {
+            stat = LOG_RTERR(pctxt, RTERR_HTTPERR);
+            break;
+        }
+        if (line[0] != '\0') {
+            stat = LOG_HTTPERR(pctxt, "chunk data longer than its size");
+            break;
+        }
+        stat = recvChunkSize(pSoapConn, &budget, &size);
+        if (stat < 0) {
+            stat = LOG_RTERR(pctxt, stat);
+            break;
+        }
+    }
+    if (stat < 0) {
+        rtxMemBufFree(&body);
+        return stat;
+    }
+    if (body.used != 0)
+        body.data[body.used] = '\0';
+    *ppBuf = (char*)body.data;
+    pSoapConn->contentLength = body.used;
+    return 0;
+}
+
+int rtxSoapRecvHttpContent(RtxSoapConn* pSoapConn, char** ppBuf) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    int stat = 0;
+    if (pSoapConn->contentLength > 0)
+        stat = recvBodyByLength(pSoapConn, ppBuf);
+    else if (pSoapConn->chunked)
+        stat = recvBodyChunked(pSoapConn, ppBuf);
+    return (stat < 0) ? LOG_RTERR(pctxt, stat) : 0;
+}
+
+int rtxHttpPostHdr(RtxSoapConn* pSoapConn, const char* name, const char* value) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    if (name != nullptr) {
+        int stat = rtxCopyAsciiText(pctxt, name);
+        if (stat < 0)
+            return LOG_RTERR(pctxt, stat);
+        rtxDiagPrint(pctxt, "%s", name);
+        if (value != nullptr) {
+            stat = rtxWriteBytes(pctxt, (const uint8_t*)": ", 2);
+            if (stat < 0)
+                return LOG_RTERR(pctxt, stat);
+            stat = rtxCopyAsciiText(pctxt, value);
+            if (stat < 0)
+                return LOG_RTERR(pctxt, stat);
+            rtxDiagPrint(pctxt, ": %s", value);
+        }
+    }
+    rtxDiagPrint(pctxt, "\n");
+    return rtxWriteBytes(pctxt, CRLF, sizeof(CRLF));
+}
+
+int rtxHttpPost(RtxSoapConn* pSoapConn, uint32_t contentLength) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    char text[SEND_LINE_BUFSIZE];
+
+    if (pSoapConn->accepted)
+        snprintf(text, sizeof(text), "HTTP/%s 200 OK", "1.1");
+    else
+        snprintf(text, sizeof(text), "POST /%s HTTP/%s",
+                 (pSoapConn->path != nullptr) ? pSoapConn->path : "", "1.1");
+    int stat = rtxHttpPostHdr(pSoapConn, text, nullptr);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+
+    const char* host = (pSoapConn->host != nullptr) ? pSoapConn->host : "";
+    if (pSoapConn->port == 80)
+        snprintf(text, sizeof(text), "%s", host);
+    else
+        snprintf(text, sizeof(text), "%s:%d", host, pSoapConn->port);
+    stat = rtxHttpPostHdr(pSoapConn, "Host", text);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+
+    stat = rtxHttpPostHdr(pSoapConn, "Content-Type",
+                          (pSoapConn->soapVersion == 1) ? "application/soap+xml; charset=utf-8"
+                                                        : "text/xml; charset=utf-8");
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+
+    if (pSoapConn->soapAction != nullptr) {
+        stat = rtxHttpPostHdr(pSoapConn, "SOAPAction", pSoapConn->soapAction);
+        if (stat < 0)
+            return LOG_RTERR(pctxt, stat);
+    }
+
+    if (contentLength > 0) {
+        snprintf(text, sizeof(text), "%lu", (unsigned long)contentLength);
+        stat = rtxHttpPostHdr(pSoapConn, "Content-Length", text);
+        if (stat < 0)
+            return LOG_RTERR(pctxt, stat);
+    }
+
+    stat = rtxHttpPostHdr(pSoapConn, "Connection", pSoapConn->keepAlive ? "keep-alive" : "close");
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+
+    rtxDiagPrint(pctxt, "\n");
+    return rtxWriteBytes(pctxt, CRLF, sizeof(CRLF));
+}
+
+int rtxSoapSendHttp(RtxSoapConn* pSoapConn, const char* text) {
+    RtxContext* pctxt = pSoapConn->pctxt;
+    if (text == nullptr)
+        text = "";
+    size_t length = strlen(text);
+    if (length > UINT32_MAX)
+        return LOG_RTERRNEW(pctxt, RTERR_TOOBIG);
+
+    /* The encoder wrote into the context buffer; what follows goes to the
+     * attached stream. */
+    pctxt->flags &= ~RTXCTXT_BUFFER_MODE;
+
+    int stat = rtxHttpPost(pSoapConn, (uint32_t)length);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+    stat = rtxWriteBytes(pctxt, (const uint8_t*)text, (uint32_t)length);
+    if (stat < 0)
+        return LOG_RTERR(pctxt, stat);
+    rtxDiagPrint(pctxt, "%s\n", text);
+
+    RtxStream* pStream = pctxt->pStream;
+    if (pStream != nullptr && pStream->flush != nullptr)
+        return pStream->flush(pStream);
+    return 0;
+}
