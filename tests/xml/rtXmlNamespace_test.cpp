@@ -1,0 +1,230 @@
+/* rtXmlNamespace_test.cpp - scopes, links, lookups, generated prefixes,
+ * qualified names and the xmlns attributes a tag receives. */
+#include "xmlTestUtil.h"
+
+#include <string>
+
+namespace {
+const char* const kTable[] = {"urn:wsdl", "urn:soap", RTXML_XSI_NS, "urn:patterns", EX_NS};
+}
+
+class XmlNamespaceTest : public XmlWriterTest {
+  protected:
+    void SetUp() override {
+        XmlWriterTest::SetUp();
+        rtXmlSetEncDocHdr(pctxt, FALSE);
+        rtXmlNSSetURITable(pctxt, kTable, 5);
+    }
+    /* Text written by one open start tag with the list's declarations. */
+    std::string tagWith(RtxDList* list, int* pstat = nullptr) {
+        uint32_t start = ctxt.buffer.byteIndex;
+        int stat = rtXmlEncStartElement(pctxt, "e", nullptr, list, FALSE);
+        if (stat == 0)
+            stat = rtXmlEncNSAttrs(pctxt, list);
+        if (pstat != nullptr)
+            *pstat = stat;
+        return std::string((const char*)ctxt.buffer.data + start, ctxt.buffer.byteIndex - start);
+    }
+};
+
+TEST_F(XmlNamespaceTest, XsiDeclarationIsLeftToXsiAttrs) {
+    RtxDList l{};
+    rtXmlNSAddNamespace(pctxt, &l, "", EX_NS);
+    rtXmlNSAddNamespace(pctxt, &l, "xsi", RTXML_XSI_NS);
+    EXPECT_EQ("<e xmlns=\"" EX_NS "\"", tagWith(&l));
+}
+
+TEST_F(XmlNamespaceTest, DeclarationInEffectIsNotRepeated) {
+    RtxDList l{}, other{};
+    RtXmlNamespace* rec = rtXmlNSAddNamespace(pctxt, &l, "p", "urn:p");
+    rtXmlNSAddNamespace(pctxt, &other, "p", "urn:p");
+    EXPECT_EQ("<e xmlns:p=\"urn:p\"", tagWith(&l));
+    EXPECT_EQ(">\n   <e", tagWith(&l));        /* same record, nested */
+    EXPECT_EQ(">\n      <e", tagWith(&other)); /* equal record, nested */
+    ASSERT_NE(nullptr, rec);
+    /* A sibling subtree is outside the first tag's scope: declared again. */
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "e", nullptr));
+    EXPECT_EQ("\n<e xmlns:p=\"urn:p\"", tagWith(&other));
+}
+
+TEST_F(XmlNamespaceTest, RebindingIsWrittenAndLookupHonoursShadowing) {
+    RtxDList outer{}, inner{};
+    rtXmlNSAddNamespace(pctxt, &outer, "p", "urn:A");
+    rtXmlNSAddNamespace(pctxt, &inner, "p", "urn:B");
+    EXPECT_EQ("<e xmlns:p=\"urn:A\"", tagWith(&outer));
+    EXPECT_STREQ("p", rtXmlNSGetPrefix(pctxt, "urn:A"));
+    EXPECT_EQ(">\n   <e xmlns:p=\"urn:B\"", tagWith(&inner));
+    EXPECT_STREQ("p", rtXmlNSGetPrefix(pctxt, "urn:B"));
+    /* p no longer names urn:A here. */
+    EXPECT_STREQ("", rtXmlNSGetPrefix(pctxt, "urn:A"));
+    /* Back to A inside B: declared again. */
+    EXPECT_EQ(">\n      <e xmlns:p=\"urn:A\"", tagWith(&outer));
+}
+
+TEST_F(XmlNamespaceTest, OneDeclarationPerPrefixOnATag) {
+    RtxDList l{};
+    rtXmlNSAddNamespace(pctxt, &l, "p", "urn:A");
+    rtXmlNSAddNamespace(pctxt, &l, "p", "urn:B");
+    rtXmlNSAddNamespace(pctxt, &l, "", "urn:D1");
+    rtXmlNSAddNamespace(pctxt, &l, nullptr, "urn:D2");
+    EXPECT_EQ("<e xmlns:p=\"urn:A\" xmlns=\"urn:D1\"", tagWith(&l));
+    EXPECT_STREQ("p", rtXmlNSGetPrefix(pctxt, "urn:A"));
+    EXPECT_EQ(nullptr, rtXmlNSLookupURI(pctxt, "urn:B"));
+    EXPECT_EQ(nullptr, rtXmlNSLookupURI(pctxt, "urn:D2"));
+    /* The envelope's own declarations count too. */
+    RtxDList env{};
+    rtXmlNSAddNamespace(pctxt, &env, "SOAP-ENV", "urn:not-soap");
+    rtXmlNSAddNamespace(pctxt, &env, "xsi", "urn:not-xsi");
+    RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    pInfo->namespaceList = env;
+    rtXmlEncEndElement(pctxt, "e", nullptr);
+    ctxt.buffer.byteIndex = 0;
+    ctxt.state = XMLENC_INIT;
+    ASSERT_EQ(0, rtXmlEncStartSoapEnv(pctxt));
+    std::string envTag = out();
+    EXPECT_EQ(std::string::npos, envTag.find("urn:not-"));
+    EXPECT_STREQ("", rtXmlNSGetPrefix(pctxt, "urn:not-soap"));
+    rtxDListInit(&pInfo->namespaceList);
+}
+
+TEST_F(XmlNamespaceTest, DeclarationsXmlForbidsAreRefused) {
+    struct {
+        const char* id;
+        const char* prefix;
+        const char* uri;
+    } cases[] = {
+        {"null URI", "p", nullptr},
+        {"prefix bound to empty name", "p", ""},
+        {"xmlns prefix", "xmlns", "urn:x"},
+        {"xml prefix, other name", "xml", "urn:x"},
+        {"xml namespace, other prefix", "p", RTXML_XML_NS},
+        {"xml namespace as default", "", RTXML_XML_NS},
+        {"xmlns namespace", "p", RTXML_XMLNS_NS},
+        {"blank in prefix", "a b", "urn:x"},
+        {"colon in prefix", "a:b", "urn:x"},
+        {"quote in prefix", "a\"", "urn:x"},
+        {"digit first", "1a", "urn:x"},
+        {"bad UTF-8 in prefix", "a\xC3", "urn:x"},
+        {"non-name character", "a\xC3\x97", "urn:x"},
+        {"URI with blank", "p", "urn:a b"},
+        {"URI with bad escape", "p", "urn:a%zz"},
+        {"URI with two fragments", "p", "urn:a#b#c"},
+        {"URI with bad port", "p", "http://host:8a/"},
+        {"URI with port above 65535", "p", "http://host:65536/"},
+        {"URI with empty host", "p", "urh://://www"},
+        {"URI with bad scheme", "p", "1a:b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        RtxContext ctx;
+        ASSERT_EQ(0, rtXmlInitContext(&ctx));
+        ASSERT_EQ(0, rtXmlSetEncBufPtr(&ctx, nullptr, 0));
+        RtxDList l{};
+        RtXmlNamespace decl = {c.prefix, c.uri};
+        rtxDListAppend(&ctx, &l, &decl);
+        EXPECT_EQ(RTERR_BADVALUE, rtXmlEncStartElement(&ctx, "e", nullptr, &l, FALSE));
+        EXPECT_EQ(RTERR_BADVALUE, rtXmlEncNSAttrs(&ctx, &l));
+        rtxFreeContext(&ctx);
+    }
+    /* Allowed: the xml prefix with its own name (not written: predeclared),
+     * an undeclared default, a non-ASCII name. */
+    RtxDList ok{};
+    rtXmlNSAddNamespace(pctxt, &ok, "xml", RTXML_XML_NS);
+    rtXmlNSAddNamespace(pctxt, &ok, "\xC3\xA9t\xC3\xA9", "http://u@h.example:80/p?q=1#f");
+    rtXmlNSAddNamespace(pctxt, &ok, "", "");
+    EXPECT_EQ("<e xmlns:\xC3\xA9t\xC3\xA9=\"http://u@h.example:80/p?q=1#f\"", tagWith(&ok));
+}
+
+TEST_F(XmlNamespaceTest, UriIsEscapedLikeAnAttributeValue) {
+    RtxDList l{};
+    rtXmlNSAddNamespace(pctxt, &l, "p", "urn:a'b&c");
+    EXPECT_EQ("<e xmlns:p=\"urn:a&apos;b&amp;c\"", tagWith(&l));
+}
+
+TEST_F(XmlNamespaceTest, TableEntryLinksKeepTheirPosition) {
+    ASSERT_EQ(0, rtXmlNSPush(pctxt));
+    ASSERT_EQ(0, rtXmlNSAddPrefixLink(pctxt, "ex", EX_NS, kTable, 5));
+    RtXmlNSPrefixLink* link = rtXmlGetCtxtAppInfo(pctxt)->nsScopeTop->links;
+    EXPECT_EQ(4, link->uriIndex);
+    EXPECT_EQ(nullptr, link->uri);
+    EXPECT_EQ(link, rtXmlNSLookupURI(pctxt, EX_NS));
+    EXPECT_EQ(kTable[4], link->uri);
+    EXPECT_EQ(4, rtXmlNSGetIndex(pctxt, "ex"));
+    EXPECT_STREQ("ex", rtXmlNSGetPrefixUsingNsIdx(pctxt, 4));
+    EXPECT_EQ(-1, rtXmlNSGetIndex(pctxt, "none"));
+    EXPECT_EQ(0, rtXmlNSPop(pctxt));
+    EXPECT_EQ(RTERR_NULLPTR, rtXmlNSPop(pctxt));
+    EXPECT_EQ(RTERR_NULLPTR, rtXmlNSAddPrefixLink(pctxt, "p", "urn:p", nullptr, 0));
+}
+
+TEST_F(XmlNamespaceTest, ListHelpers) {
+    RtxDList l{};
+    RtXmlNamespace* a = rtXmlNSSetNamespace(pctxt, &l, "a", "urn:x", FALSE);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(nullptr, rtXmlNSSetNamespace(pctxt, &l, "b", "urn:x", FALSE));
+    EXPECT_STREQ("a", a->prefix);
+    EXPECT_EQ(a, rtXmlNSSetNamespace(pctxt, &l, "b", "urn:x", TRUE));
+    EXPECT_STREQ("b", a->prefix);
+    EXPECT_EQ(a, rtXmlNSLookupURIInList(&l, "urn:x"));
+    EXPECT_EQ(nullptr, rtXmlNSLookupURIInList(&l, nullptr));
+
+    RtXmlNamespace n1 = {nullptr, "urn:x"}, n2 = {nullptr, "urn:x"}, n3 = {"b", "urn:x"};
+    EXPECT_TRUE(rtXmlNSEqual(&n1, &n1));
+    EXPECT_FALSE(rtXmlNSEqual(&n1, &n2));
+    EXPECT_TRUE(rtXmlNSEqual(a, &n3));
+    rtXmlNSFreeAttrList(pctxt, &l);
+    EXPECT_EQ(0u, l.count);
+}
+
+TEST_F(XmlNamespaceTest, NewPrefixesAndAttributeNames) {
+    RtxDList l{};
+    rtXmlNSAddNamespace(pctxt, &l, "", EX_NS);
+    ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "e", nullptr, &l, FALSE));
+    char qname[512];
+    RtXmlNamespace ex = {nullptr, EX_NS};
+    /* The default binding does not name an attribute: a prefix is made. */
+    ASSERT_NE(nullptr, rtXmlNSGetAttrQName(pctxt, qname, sizeof(qname), &ex, "phone", &l));
+    EXPECT_STREQ("ns1:phone", qname);
+    RtXmlNamespace other = {nullptr, "urn:o"};
+    ASSERT_NE(nullptr, rtXmlNSGetAttrQName(pctxt, qname, sizeof(qname), &other, "a", &l));
+    EXPECT_STREQ("ns2:a", qname);
+    ASSERT_NE(nullptr, rtXmlNSGetAttrQName(pctxt, qname, sizeof(qname), &ex, "b", &l));
+    EXPECT_STREQ("ns1:b", qname);
+    ASSERT_NE(nullptr, rtXmlNSGetAttrQName(pctxt, qname, sizeof(qname), nullptr, "c", &l));
+    EXPECT_STREQ("c", qname);
+    RtXmlNamespace xmlns = {nullptr, RTXML_XML_NS};
+    ASSERT_NE(nullptr, rtXmlNSGetAttrQName(pctxt, qname, sizeof(qname), &xmlns, "lang", &l));
+    EXPECT_STREQ("xml:lang", qname);
+    EXPECT_FALSE(ctxt.flags & RTXCTXT_ATTR_QNAME);
+    ASSERT_EQ(0, rtXmlEncNSAttrs(pctxt, &l));
+    ASSERT_EQ(0, rtXmlEncUTF8Attr(pctxt, "ns1:phone", "1"));
+    ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "e", nullptr));
+    EXPECT_EQ("<e xmlns=\"" EX_NS "\" xmlns:ns1=\"" EX_NS
+              "\" xmlns:ns2=\"urn:o\" ns1:phone=\"1\"/>",
+              out());
+    ParsedXml parsed = parseWithLibxml2(out());
+    EXPECT_TRUE(parsed.wellFormed && parsed.nsWellFormed);
+}
+
+TEST_F(XmlNamespaceTest, QualifiedNamesAreNeverTruncated) {
+    std::string longPrefix(600, 'p');
+    RtxDList l{};
+    rtXmlNSAddNamespace(pctxt, &l, longPrefix.c_str(), "urn:long");
+    ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "e", nullptr, &l, FALSE));
+    char qname[512];
+    memset(qname, 'x', sizeof(qname));
+    RtXmlNamespace ns = {nullptr, "urn:long"};
+    EXPECT_EQ(nullptr, rtXmlNSGetAttrQName(pctxt, qname, sizeof(qname), &ns, "a", &l));
+    EXPECT_EQ(0, qname[0]);
+    EXPECT_EQ(RTERR_BUFOVFLW, lastStatus());
+    EXPECT_EQ(nullptr, rtXmlNSGetQName(pctxt, qname, sizeof(qname), "urn:long", "a"));
+    std::string fits(500, 'q');
+    RtxDList l2{};
+    rtXmlNSAddNamespace(pctxt, &l2, fits.c_str(), "urn:fits");
+    ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "f", nullptr, &l2, FALSE));
+    /* 500 + ":" + 10 characters and the NUL fill the 512 bytes exactly. */
+    EXPECT_STREQ((fits + ":abcdefghij").c_str(),
+                 rtXmlNSGetQName(pctxt, qname, sizeof(qname), "urn:fits", "abcdefghij"));
+    EXPECT_EQ(nullptr, rtXmlNSGetQName(pctxt, qname, sizeof(qname), "urn:fits", "abcdefghijk"));
+}
