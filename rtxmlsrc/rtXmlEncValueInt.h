@@ -49,6 +49,8 @@ int rtXmlValElement(RtxContext* pctxt, const char* elemName, RtXmlNamespace* pNS
 inline int rtXmlValTextAttr(RtxContext* pctxt, const char* attrName, size_t nameLen,
                             const char* text, size_t textLen, const char* module, int line) {
     RTX_ASSERT(0 != attrName);
+    if (nameLen > UINT32_MAX || textLen > UINT32_MAX) /* the sum below cannot wrap */
+        return rtxErrSetNewData(pctxt, RTERR_BUFOVFLW, module, line);
     int stat = rtXmlValReserve(pctxt, (uint64_t)nameLen + textLen + 5, module, line);
     if (stat != 0)
         return stat;
@@ -67,6 +69,8 @@ template <typename WriteValue>
 int rtXmlValAttr(RtxContext* pctxt, const char* attrName, size_t nameLen, WriteValue writeValue,
                  const char* module, int line) {
     RTX_ASSERT(0 != attrName);
+    if (nameLen > UINT32_MAX)
+        return rtxErrSetNewData(pctxt, RTERR_BUFOVFLW, module, line);
     int stat = rtXmlValReserve(pctxt, (uint64_t)nameLen + 3, module, line);
     if (stat != 0)
         return stat;
