@@ -16,6 +16,7 @@
 #include "rtxMemBuf.h"
 #include "rtxStream.h"
 #include "rtxStreamSocket.h"
+#include "rtxUTF8.h"
 
 #define RTX_THIS_MODULE "rtxSOAP"
 
@@ -33,17 +34,6 @@ static const uint8_t CRLF[2] = {'\r', '\n'};
 /* Records -38 as a new error whose listing reads "HTTP error: <reason>". */
 #define LOG_HTTPERR(pctxt, reason)                                                                 \
     (rtxErrAddStrParm(pctxt, reason), LOG_RTERRNEW(pctxt, RTERR_HTTPERR))
-
-/* Copies len bytes of text and a NUL into the context heap; null when the
- * heap has no memory. */
-static char* heapCopy(RtxContext* pctxt, const char* text, size_t len) {
-    char* copy = (char*)rtxMemHeapAlloc(pctxt, (uint32_t)len + 1);
-    if (copy != nullptr) {
-        memcpy(copy, text, len);
-        copy[len] = '\0';
-    }
-    return copy;
-}
 
 /* Frees a text of the record when it lies in the context heap. */
 static void freeText(RtxContext* pctxt, const char* text) {
@@ -79,7 +69,7 @@ int rtxSoapInitConn(RtxSoapConn* pSoapConn, RtxContext* pctxt, int soapVersion, 
     size_t pos = strcspn(start, "/:");
     if (pos > scanLen)
         pos = scanLen;
-    pSoapConn->host = heapCopy(pctxt, start, pos);
+    pSoapConn->host = rtxUTF8Strndup(pctxt, start, (int)pos);
     if (pSoapConn->host == nullptr)
         return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
 
@@ -91,7 +81,7 @@ int rtxSoapInitConn(RtxSoapConn* pSoapConn, RtxContext* pctxt, int soapVersion, 
     }
     if (pos < scanLen) {
         const char* rest = start + pos + 1;
-        pSoapConn->path = heapCopy(pctxt, rest, strlen(rest));
+        pSoapConn->path = rtxUTF8Strdup(pctxt, rest);
         if (pSoapConn->path == nullptr) {
             rtxMemHeapFreePtr(pctxt, pSoapConn->host);
             pSoapConn->host = nullptr;
@@ -338,7 +328,7 @@ int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value)
         if (strcmp(value, "chunked") == 0)
             pSoapConn->chunked = 1;
     } else if (rtxHttpTagCmp(name, "SOAPAction") == 0) {
-        char* action = heapCopy(pctxt, value, strlen(value));
+        char* action = rtxUTF8Strdup(pctxt, value);
         if (action == nullptr)
             return LOG_RTERR(pctxt, RTERR_HTTPERR);
         freeText(pctxt, pSoapConn->soapAction);
@@ -606,18 +596,16 @@ int rtxSoapSendHttp(RtxSoapConn* pSoapConn, const char* text) {
     RtxContext* pctxt = pSoapConn->pctxt;
     if (text == nullptr)
         text = "";
-    size_t length = strlen(text);
-    if (length > UINT32_MAX)
-        return LOG_RTERRNEW(pctxt, RTERR_TOOBIG);
+    uint32_t length = rtxUTF8LenBytes(text);
 
     /* The encoder wrote into the context buffer; what follows goes to the
      * attached stream. */
     pctxt->flags &= ~RTXCTXT_BUFFER_MODE;
 
-    int stat = rtxHttpPost(pSoapConn, (uint32_t)length);
+    int stat = rtxHttpPost(pSoapConn, length);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
-    stat = rtxWriteBytes(pctxt, (const uint8_t*)text, (uint32_t)length);
+    stat = rtxWriteBytes(pctxt, (const uint8_t*)text, length);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
     rtxDiagPrint(pctxt, "%s\n", text);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "rtxBigInt.h"
 #include "rtxBigIntCommon.h"
 #include "rtxContext.h"
+#include "rtxNoMemory.h"
 #include "rtxPrintCapture.h"
 
 namespace {
@@ -461,26 +463,41 @@ TEST_F(BigIntTest, CallerStorageAndCopies) {
     EXPECT_FALSE(rtxMemHeapCheckPtr(&ctxt, heapBlock));
 }
 
-void* failingMalloc(size_t) {
-    return nullptr;
-}
-void* failingRealloc(void*, size_t) {
-    return nullptr;
-}
-
 TEST_F(BigIntTest, OutOfMemoryAndSizeLimit) {
     EXPECT_EQ(RTERR_NOMEM, rtxBigIntEnsureCapacity(&ctxt, &value, RTX_BIGINT_MAX_OCTS + 1LL));
     EXPECT_EQ(RTERR_NOMEM, rtxBigIntEnsureCapacity(&ctxt, &value, -1));
     EXPECT_EQ(0, value.allocated);
 
-    rtxMemSetAllocFuncs(failingMalloc, failingRealloc, free);
-    std::string big(5000, '7');
-    int statStr = rtxBigIntSetStr(&ctxt, &value, big.c_str(), 10);
-    int statInt = rtxBigIntSetInt64(&ctxt, &value, 5);
-    rtxMemSetAllocFuncs(malloc, realloc, free);
-    EXPECT_EQ(RTERR_NOMEM, statStr);
-    EXPECT_EQ(RTERR_NOMEM, statInt);
-    EXPECT_EQ(RTERR_NOMEM, rtxErrGetLastError(&ctxt));
+    /* a fresh context whose heap has no block yet can allocate nothing */
+    RtxContext bare;
+    rtxInitContext(&bare);
+    {
+        NoMemory noMemory;
+        const std::string big(5000, '7');
+        const struct {
+            const char* id;
+            std::function<int(RtxBigInt*)> call;
+        } cases[] = {
+            {"set decimal",
+             [&](RtxBigInt* v) { return rtxBigIntSetStr(&bare, v, big.c_str(), 10); }},
+            {"set hex", [&](RtxBigInt* v) { return rtxBigIntSetStr(&bare, v, "0x1234", 0); }},
+            {"set int64", [&](RtxBigInt* v) { return rtxBigIntSetInt64(&bare, v, 5); }},
+            {"set bytes",
+             [&](RtxBigInt* v) { return rtxBigIntSetBytes(&bare, v, (const uint8_t*)"\x01", 1); }},
+            {"copy", [&](RtxBigInt* v) { return rtxBigIntCopy(&bare, &value, v); }},
+        };
+        ASSERT_EQ(0, rtxBigIntSetInt64(&ctxt, &value, 77)); /* source of the copy */
+        for (const auto& tc : cases) {
+            SCOPED_TRACE(tc.id);
+            RtxBigInt v;
+            rtxBigIntInit(&v);
+            EXPECT_EQ(RTERR_NOMEM, tc.call(&v));
+            EXPECT_EQ(nullptr, v.mag);
+            EXPECT_EQ(0, v.allocated);
+            EXPECT_EQ(RTERR_NOMEM, rtxErrGetLastError(&bare));
+        }
+    }
+    rtxFreeContext(&bare);
 }
 
 TEST(BigIntCommon, MulAdd) {

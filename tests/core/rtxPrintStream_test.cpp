@@ -1,11 +1,11 @@
 /* Tests of the print streams: setting, routing, reset and release. */
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "rtxContext.h"
 #include "rtxError.h"
+#include "rtxNoMemory.h"
 #include "rtxPrintCapture.h"
 #include "rtxPrintStream.h"
 
@@ -86,17 +86,12 @@ TEST_F(PrintStreamTest, FailureStartsItsOwnError) {
     EXPECT_EQ(RTERR_INVPARAM, rtxErrGetLastError(&ctxt));
 }
 
-void* failingMalloc(size_t) {
-    return nullptr;
-}
-void* failingRealloc(void*, size_t) {
-    return nullptr;
-}
-
 TEST_F(PrintStreamTest, NoMemory) {
-    rtxMemSetAllocFuncs(failingMalloc, failingRealloc, free);
-    int stat = rtxSetPrintStream(&ctxt, rtxTestCaptureCallback, &ctxtOut);
-    rtxMemSetAllocFuncs(malloc, realloc, free);
+    int stat;
+    {
+        NoMemory noMemory; /* the fresh context's heap has no block yet */
+        stat = rtxSetPrintStream(&ctxt, rtxTestCaptureCallback, &ctxtOut);
+    }
     EXPECT_EQ(RTERR_NOMEM, stat);
     EXPECT_EQ(nullptr, ctxt.pPrintStream);
     EXPECT_EQ(RTERR_NOMEM, rtxErrGetLastError(&ctxt));

@@ -1,0 +1,137 @@
+/* layout.h - the records, tables and helpers derived from the model.
+ *
+ * analyze() checks the model (names, references, counts) and applies the
+ * binding rules once, so every emitter reads the same derived data: member
+ * kinds and names, presence bits and flag names, list and array shapes,
+ * choice alternatives, element records of the tests, enumeration rows with
+ * their valueIndex, merged numeric ranges and the append-helper forms. */
+#ifndef ECHOGEN_LAYOUT_H
+#define ECHOGEN_LAYOUT_H
+
+#include "model.h"
+
+#include <deque>
+
+namespace echogen {
+
+/* How a value is held in a record. */
+enum class CKind {
+    Presence, /* uint32 word of has-flags */
+    Text,     /* RtXmlString */
+    Raw,      /* RtXmlString holding raw XML */
+    Octets,   /* RtxOctets */
+    Bool,     /* OSBOOL */
+    Double,   /* double: decimal, float, double */
+    I8,
+    I16,
+    I32,
+    I64,
+    U8,
+    U16,
+    U32,
+    U64,
+    Code16,     /* uint16 code of a text enumeration */
+    BigIntText, /* const char* decimal digits of an integer of any size */
+    List,       /* RtxDList of pointers to items */
+    Array,      /* n + fixed _elemArray */
+    Choice,     /* t + u */
+    Record,     /* an embedded record */
+    NsAttrs,    /* RtxDList of RtXmlNamespace */
+    ElemOrder,  /* uint8 order of an all group */
+    Placeholder /* a word that never holds a value */
+};
+
+/* The kind of a value of some model type. */
+struct ValueKind {
+    CKind kind = CKind::Text;
+    std::string record;           /* for Record */
+    CKind itemKind = CKind::Text; /* for List (list types of the schema) */
+    std::string enumName;         /* the enumeration or simple type, if any */
+};
+
+struct Member {
+    std::string name;
+    CKind kind = CKind::Text;
+    std::string record;           /* Record: the embedded record type */
+    CKind itemKind = CKind::Text; /* List/Array items */
+    std::string itemRecord;       /* List items that are records */
+    uint32_t arraySize = 0;       /* Array slots; ElemOrder entries */
+    bool attribute = false;
+    bool optional = false;
+    int bit = -1;     /* presence bit, -1 = none */
+    std::string flag; /* presence flag name */
+    std::string fixed;
+    std::string enumName;
+    const Part* part = nullptr;
+    std::vector<Member> alts; /* Choice alternatives, 1-based in t */
+};
+
+enum class AppendForm { None, PointerList, ValueList, BoundedArray };
+
+struct Layout {
+    const Record* rec = nullptr;
+    std::string name;
+    RecordKind family = RecordKind::Type;
+    std::vector<Member> members;
+    bool hasPresence = false;
+    bool hasNsAttrs = true;
+    AppendForm append = AppendForm::None;
+    int appendIndex = -1; /* member index of the helper's list or array */
+};
+
+/* A text enumeration row in table order, or a numeric range. */
+struct EnumRow {
+    std::string text;
+    int32_t code = 0;
+    uint16_t valueIndex = 0;
+};
+
+struct EnumLayout {
+    const EnumType* type = nullptr;
+    bool text = false;
+    CKind width = CKind::I32;                                /* numeric: I32, U32, I64, U64 */
+    std::vector<EnumRow> rows;                               /* text tables */
+    std::vector<std::pair<std::string, std::string>> ranges; /* numeric, as C literals */
+};
+
+struct Schema {
+    const Model* model = nullptr;
+    std::deque<Record> testRecords; /* echo<T>_ELEM, built from the tests */
+    std::vector<Layout> layouts;    /* dependency order: embedded first */
+    std::vector<EnumLayout> enums;  /* model order */
+    std::map<std::string, long> counts;
+    const Layout* find(const std::string& name) const;
+};
+
+/* The static lookup tables a type decoder drives the pull parser with:
+ * element rows (name, ID), sequence positions {first row, row count} and
+ * the last required position, attribute rows (name, namespace row). */
+struct ElemRow {
+    std::string name;
+    int id = 0;
+};
+
+struct DecoderTables {
+    std::vector<ElemRow> elems;
+    std::vector<std::pair<int, int>> groups; /* sequence positions; empty otherwise */
+    int lastRequired = -1;
+    std::vector<std::pair<std::string, int>> attrs;
+};
+
+DecoderTables decoderTables(const Schema& schema, const Layout& layout);
+
+/* Field path of a member in error parameters: "Record.member"; of a count:
+ * "Record.list.count", or "Record.n" for a bounded array. */
+std::string fieldPath(const Layout& layout, const Member& member);
+std::string countPath(const Layout& layout, const Member& member);
+
+/* Checks the model and derives the schema; throws ModelError. The schema
+ * points into the model, which must outlive it. */
+Schema analyze(const Model& model);
+
+/* C type of a scalar kind (Text -> RtXmlString, I32 -> int32_t ...). */
+std::string cType(CKind kind);
+
+} // namespace echogen
+
+#endif

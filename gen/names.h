@@ -1,0 +1,48 @@
+/* names.h - every naming rule of the generated code in one place. */
+#ifndef ECHOGEN_NAMES_H
+#define ECHOGEN_NAMES_H
+
+#include <string>
+
+namespace echogen {
+
+/* True for words the generated code cannot use as member names: the C++
+ * keywords, a few macro and library names, and the schema type names that
+ * the generated code reserves (boolean, byte, time). */
+bool isReservedWord(const std::string& word);
+
+/* An XML name as a member name: a character that cannot stand in an
+ * identifier becomes '_', a leading digit gets a '_' before it, and a
+ * reserved word gets a trailing '_' (non-Identifier-Name ->
+ * non_Identifier_Name, int -> int_). */
+std::string memberName(const std::string& xmlName);
+
+/* Suffix given to an element member whose name an attribute of the same
+ * record also has. */
+std::string collisionName(const std::string& name);
+
+/* Presence flag of a member: "has", then the name without leading and
+ * trailing '_' and with its first letter in upper case (_seq2 -> hasSeq2,
+ * boolean_ -> hasBoolean). */
+std::string presenceFlag(const std::string& member);
+
+std::string lowerFirst(const std::string& s);
+std::string upperFirst(const std::string& s);
+
+/* The local part of a qualified name (xsd:int -> int). */
+std::string localPart(const std::string& qname);
+
+/* Record, initializer and helper names. */
+std::string elementRecord(const std::string& xmlName); /* <name>_ELEM */
+std::string echoElementName(const std::string& test);  /* echo<T> */
+std::string requestMessage(const std::string& test);   /* Echo<T>RequestMessage */
+std::string responseMessage(const std::string& test);  /* Echo<T>ResponseMessage */
+std::string initFunction(const std::string& record);   /* Init_<T> */
+
+/* A C string literal holding `text` (quotes, backslashes and control
+ * characters escaped). */
+std::string cString(const std::string& text);
+
+} // namespace echogen
+
+#endif
