@@ -1,13 +1,14 @@
 /* rtXmlEnc_fuzz.cpp - the XML writer on arbitrary values.
  *
  * The input is split at NUL bytes into: a namespace prefix, a namespace
- * name, a text, an attribute value and a flag byte (bit 0: write the text as
- * CDATA). They are written as one response document: the echo element
- * declares the prefix and carries the attribute, its child v in that
- * namespace holds the text. The writer must either refuse the values with a
- * status or produce a document that libxml2 finds well-formed and
- * namespace-well-formed and that reads back with the same text, attribute
- * value and namespace. Inputs are capped at 64 KiB. */
+ * name, a text, an attribute value, a flag byte (bit 0: write the text as
+ * CDATA; bit 1: also write the value as attribute b in that namespace) and
+ * a second declaration (prefix, name). They are written as one response
+ * document: the echo element declares both and carries the attributes, its
+ * child v in the first namespace holds the text. The writer must either
+ * refuse the values with a status or produce a document that libxml2 finds
+ * well-formed and namespace-well-formed and that reads back with the same
+ * text, attribute values and namespace. Inputs are capped at 64 KiB. */
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +39,7 @@ static xmlNodePtr firstElement(xmlNodePtr node, const char* name) {
 
 /* Parses the document and checks it against the values written. */
 static void checkDocument(const std::string& doc, const std::string& uri, bool checkNS,
-                          const std::string& text, const std::string& attr) {
+                          const std::string& text, const std::string& attr, bool nsAttr) {
     xmlParserCtxtPtr pc = xmlNewParserCtxt();
     xmlSetGenericErrorFunc(nullptr, quietErrors);
     xmlDocPtr d = xmlCtxtReadMemory(pc, doc.data(), (int)doc.size(), "fuzz.xml", nullptr,
@@ -56,6 +57,11 @@ static void checkDocument(const std::string& doc, const std::string& uri, bool c
                 attr == (const char*)value;
     if (checkNS)
         same = same && v->ns != nullptr && uri == (const char*)v->ns->href;
+    if (nsAttr) {
+        xmlChar* b = xmlGetNsProp(echo, BAD_CAST "b", BAD_CAST uri.c_str());
+        same = same && b != nullptr && attr == (const char*)b;
+        xmlFree(b);
+    }
     xmlFree(content);
     xmlFree(value);
     xmlFreeDoc(d);
@@ -67,7 +73,7 @@ static void checkDocument(const std::string& doc, const std::string& uri, bool c
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput)
         return 0;
-    std::vector<std::string> fields(5);
+    std::vector<std::string> fields(7);
     size_t field = 0;
     for (size_t i = 0; i < size && field < fields.size(); i++) {
         if (data[i] == 0)
@@ -77,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string &prefix = fields[0], &uri = fields[1], &text = fields[2], &attr = fields[3];
     bool cdata = !fields[4].empty() && (fields[4][0] & 1);
+    bool nsAttr = !fields[4].empty() && (fields[4][0] & 2) && !uri.empty();
+    const std::string &prefix2 = fields[5], &uri2 = fields[6];
 
     RtxContext ctxt;
     if (rtXmlInitContext(&ctxt) != 0)
@@ -85,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rtXmlSetEncBufPtr(pctxt, nullptr, 0);
     RtxDList nsAttrs{};
     rtXmlNSAddNamespace(pctxt, &nsAttrs, prefix.c_str(), uri.c_str());
+    if (!prefix2.empty() || !uri2.empty())
+        rtXmlNSAddNamespace(pctxt, &nsAttrs, prefix2.c_str(), uri2.c_str());
     rtXmlNSSetNamespace(pctxt, &nsAttrs, nullptr, kExamplesNS, FALSE);
 
     RtXmlNamespace bodyNS = {"SOAP-ENV", nullptr};
@@ -94,8 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stat = stat ? stat : rtXmlEncStartSoapEnv(pctxt);
     stat = stat ? stat : rtXmlEncStartElement(pctxt, "Body", &bodyNS, nullptr, TRUE);
     stat = stat ? stat : rtXmlEncStartElement(pctxt, "echo", &echoNS, &nsAttrs, FALSE);
+    char qname[512];
+    if (stat == 0 && nsAttr) {
+        if (rtXmlNSGetAttrQName(pctxt, qname, sizeof(qname), &valueNS, "b", &nsAttrs) == nullptr)
+            stat = -1;
+    }
     stat = stat ? stat : rtXmlEncNSAttrs(pctxt, &nsAttrs);
     stat = stat ? stat : rtXmlEncUTF8Attr2(pctxt, "a", 1, attr.data(), attr.size());
+    if (stat == 0 && nsAttr)
+        stat = rtXmlEncUTF8Attr(pctxt, qname, attr.c_str());
     RtXmlString value = {(OSBOOL)cdata, text.c_str()};
     stat = stat ? stat : rtXmlEncString(pctxt, &value, "v", &valueNS);
     stat = stat ? stat : rtXmlEncEndElement(pctxt, "echo", &echoNS);
@@ -104,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stat = stat ? stat : rtXmlEncEndDocument(pctxt);
     if (stat == 0) {
         std::string doc((const char*)ctxt.buffer.data, ctxt.buffer.byteIndex);
-        /* A prefixed declaration that was written binds v's namespace. */
-        bool checkNS = !prefix.empty() && prefix != "xsi" && prefix != "xml" && !uri.empty();
-        checkDocument(doc, uri, checkNS, text, attr);
+        /* v is in its namespace whatever was declared: through the
+         * declaration, or through a prefix the writer bound itself. */
+        checkDocument(doc, uri, !uri.empty(), text, attr, nsAttr);
     }
     rtxFreeContext(pctxt);
     return 0;

@@ -10,8 +10,11 @@
 
 #define RTX_THIS_MODULE "rtXmlContext"
 
-/* A heap buffer this much larger than the requested size is given back
- * instead of being reused, so one huge document does not pin its memory. */
+/* A heap buffer of the previous document is reused when it is at least the
+ * requested size and at most this large (or four times the request), so
+ * that repeated responses do not grow a new buffer each time while one huge
+ * document does not pin its memory. */
+#define RTXML_BUF_REUSE_MAX    (4u * 1024u * 1024u)
 #define RTXML_BUF_REUSE_FACTOR 4u
 
 int rtXmlInitContext(RtxContext* pctxt) {
@@ -63,7 +66,7 @@ int rtXmlSetEncBufPtr(RtxContext* pctxt, uint8_t* bufaddr, int size) {
                          rtxMemHeapCheckPtr(pctxt, pbuf->data);
 
     if (bufaddr == nullptr && haveHeapBuf && pbuf->size >= want &&
-        pbuf->size / RTXML_BUF_REUSE_FACTOR <= want) {
+        (pbuf->size <= RTXML_BUF_REUSE_MAX || pbuf->size / RTXML_BUF_REUSE_FACTOR <= want)) {
         /* Reuse the heap buffer of the previous document. */
         pbuf->byteIndex = 0;
         pbuf->bitOffset = 8;

@@ -5,7 +5,6 @@
 
 #include "rtxBuffer.h"
 #include "rtxContext.h"
-#include "rtxError.h"
 
 #include <cstring>
 
@@ -14,8 +13,8 @@
 static inline int rtXmlPutBytes(RtxContext* pctxt, const void* data, size_t n) {
     if (n == 0)
         return 0;
-    if (n > 0xFFFFFFFFu - pctxt->buffer.byteIndex) /* beyond any buffer */
-        return rtxErrSetNewData(pctxt, RTERR_BUFOVFLW, "rtXmlEncInt", __LINE__);
+    if (n > 0xFFFFFFFFu - pctxt->buffer.byteIndex) /* beyond any buffer: */
+        return rtxCheckBuffer(pctxt, 0xFFFFFFFFu); /* it records the failure */
     if (n > pctxt->buffer.size - pctxt->buffer.byteIndex) {
         int stat = rtxCheckBuffer(pctxt, (uint32_t)n);
         if (stat != 0)

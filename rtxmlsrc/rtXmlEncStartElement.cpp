@@ -54,15 +54,33 @@ int rtXmlEncStartElement(RtxContext* pctxt, const char* elemName, RtXmlNamespace
     /* The element's scope, with its own declarations linked, so that they
      * can name the element itself. */
     int stat = rtXmlNSPush(pctxt);
-    if (stat == 0)
-        stat = rtXmlSetNSPrefixLinks(pctxt, pNSAttrs);
     if (stat != 0)
         return LOG_RTERR(pctxt, stat);
+    stat = rtXmlSetNSPrefixLinks(pctxt, pNSAttrs);
+    if (stat != 0) {
+        rtXmlNSPop(pctxt); /* nothing written yet: leave no scope behind */
+        return LOG_RTERR(pctxt, stat);
+    }
 
     const char* prefix = nullptr;
+    bool declare = false;
     if (pNS != nullptr) {
-        if (pNS->prefix == nullptr)
+        if (pNS->prefix == nullptr) {
             pNS->prefix = rtXmlNSGetPrefix(pctxt, pNS->uri);
+            if (pNS->prefix[0] == 0 && pNS->uri != nullptr && pNS->uri[0] != 0 &&
+                rtXmlNSLookupURI(pctxt, pNS->uri) == nullptr) {
+                /* No open element binds the namespace: without a prefix of
+                 * its own the element would land in whatever default
+                 * namespace is in effect. Bind one and declare it here. */
+                stat = rtXmlNSBindNewPrefix(pctxt, pNS->uri, &pNS->prefix);
+                if (stat != 0) {
+                    pNS->prefix = nullptr;
+                    rtXmlNSPop(pctxt);
+                    return LOG_RTERR(pctxt, stat);
+                }
+                declare = true;
+            }
+        }
         prefix = pNS->prefix;
     }
     size_t plen = (prefix != nullptr) ? strlen(prefix) : 0;
@@ -90,8 +108,16 @@ int rtXmlEncStartElement(RtxContext* pctxt, const char* elemName, RtXmlNamespace
         rtXmlPutReserved(pctxt, ":", 1);
     }
     rtXmlPutReserved(pctxt, elemName, nlen);
-    if (terminate) {
+    if (declare) {
+        stat = rtXmlNSWriteDecl(pctxt, prefix, pNS->uri, FALSE);
+        if (stat == 0 && terminate)
+            stat = rtXmlPutBytes(pctxt, ">", 1);
+        if (stat != 0)
+            return LOG_RTERR(pctxt, stat);
+    } else if (terminate) {
         rtXmlPutReserved(pctxt, ">", 1);
+    }
+    if (terminate) {
         rtxCtxtClearFlag(pctxt, RTXCTXT_START_TAG_OPEN);
     } else {
         rtxCtxtSetFlag(pctxt, RTXCTXT_START_TAG_OPEN);

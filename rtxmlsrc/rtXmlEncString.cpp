@@ -128,17 +128,16 @@ static int escapeIntoRoom(RtxContext* pctxt, const uint8_t* s, size_t length, si
     size_t i = *pi;
     int stat = 0;
     while (i < end) {
-        size_t run = i;
-        while (run < end && cls[s[run]] == C_PLAIN)
-            run++;
-        memcpy(out, s + i, run - i);
-        out += run - i;
-        i = run;
-        if (i == end)
-            break;
-        uint8_t k = cls[s[i]];
+        /* Runs are short in text that needs escaping: copy byte by byte. */
+        uint8_t c = s[i];
+        uint8_t k = cls[c];
+        if (k == C_PLAIN) {
+            *out++ = c;
+            i++;
+            continue;
+        }
         if (k == C_ESC) {
-            const Entity& e = kEntities.ent[s[i]];
+            const Entity& e = kEntities.ent[c];
             memcpy(out, e.text, sizeof(e.text)); /* fixed size: room is there */
             out += e.len;
             i++;

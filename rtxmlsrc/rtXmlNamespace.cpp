@@ -644,18 +644,25 @@ const char* rtXmlNSGetPrefix(RtxContext* pctxt, const char* uri) {
     return "";
 }
 
+/* The smallest "ns<n>" that no open scope binds, into buf. */
+static void chooseNewPrefix(RtxContext* pctxt, char (&buf)[16]) {
+    buf[0] = 'n';
+    buf[1] = 's';
+    for (uint32_t n = 1;; n++) {
+        rtxUIntToCharStr(n, buf + 2, (uint32_t)sizeof(buf) - 2, 0);
+        if (rtXmlNSLookupPrefix(pctxt, buf) == nullptr)
+            return;
+    }
+}
+
 const char* rtXmlNSNewPrefix(RtxContext* pctxt, const char* uri, RtxDList* pNSAttrs) {
     RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
     if (pInfo == nullptr)
         return nullptr;
     if (pNSAttrs == nullptr)
         pNSAttrs = &pInfo->namespaceList;
-    char candidate[16] = "ns";
-    for (uint32_t n = 1;; n++) {
-        rtxUIntToCharStr(n, candidate + 2, (uint32_t)sizeof(candidate) - 2, 0);
-        if (rtXmlNSLookupPrefix(pctxt, candidate) == nullptr)
-            break;
-    }
+    char candidate[16];
+    chooseNewPrefix(pctxt, candidate);
     if (rtXmlNSAddPrefixLink(pctxt, candidate, uri, nullptr, 0) != 0)
         return nullptr;
     RtXmlNamespace* pNS = rtXmlNSAddNamespace(pctxt, pNSAttrs, candidate, uri);
@@ -664,6 +671,21 @@ const char* rtXmlNSNewPrefix(RtxContext* pctxt, const char* uri, RtxDList* pNSAt
         return nullptr;
     }
     return pNS->prefix;
+}
+
+int rtXmlNSBindNewPrefix(RtxContext* pctxt, const char* uri, const char** pprefix) {
+    char candidate[16];
+    chooseNewPrefix(pctxt, candidate);
+    int stat = checkDecl(pctxt, candidate, uri);
+    if (stat == 0) {
+        RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+        stat =
+            rtXmlNSAddPrefixLink(pctxt, candidate, uri, pInfo->nsURITable, pInfo->nsURITableSize);
+    }
+    if (stat != 0)
+        return LOG_RTERR(pctxt, stat);
+    *pprefix = rtXmlGetCtxtAppInfo(pctxt)->nsScopeTop->links->prefix;
+    return 0;
 }
 
 int rtXmlNSGetIndex(RtxContext* pctxt, const char* prefix) {

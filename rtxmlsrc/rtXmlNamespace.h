@@ -156,6 +156,13 @@ const char* rtXmlNSGetPrefix(RtxContext* pctxt, const char* uri);
  * or null (no memory, recorded). */
 const char* rtXmlNSNewPrefix(RtxContext* pctxt, const char* uri, RtxDList* pNSAttrs);
 
+/* Binds a new prefix "ns<n>" to uri in the innermost scope (nothing is
+ * added to any list) and stores the prefix, the link's own text, through
+ * pprefix; the caller writes the declaration. Used for an element whose
+ * namespace no open element binds. Returns 0, -14 for a namespace name XML
+ * namespaces forbid, or -10/-47 (recorded). */
+int rtXmlNSBindNewPrefix(RtxContext* pctxt, const char* uri, const char** pprefix /* OUT */);
+
 /* uriIndex of the nearest link with this prefix (null/"" = default), or
  * -1. */
 int rtXmlNSGetIndex(RtxContext* pctxt, const char* prefix);

@@ -94,8 +94,12 @@ TEST_F(XmlWriterTest, SetEncBufPtrInstallsAndReusesHeapBuffer) {
     EXPECT_EQ(0u, ctxt.buffer.byteIndex);
     EXPECT_EQ(XMLENC_INIT, ctxt.state);
 
-    /* A much larger buffer is given back, not kept. */
+    /* A grown buffer is kept for the next document up to 4 MB; a larger
+     * one is given back. */
     ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 1 << 20));
+    ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
+    EXPECT_EQ(1u << 20, ctxt.buffer.size);
+    ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 8 << 20));
     ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
     EXPECT_EQ(16384u, ctxt.buffer.size);
 

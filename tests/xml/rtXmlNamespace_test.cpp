@@ -228,3 +228,32 @@ TEST_F(XmlNamespaceTest, QualifiedNamesAreNeverTruncated) {
                  rtXmlNSGetQName(pctxt, qname, sizeof(qname), "urn:fits", "abcdefghij"));
     EXPECT_EQ(nullptr, rtXmlNSGetQName(pctxt, qname, sizeof(qname), "urn:fits", "abcdefghijk"));
 }
+
+TEST_F(XmlNamespaceTest, ElementInUnboundNamespaceDeclaresItsOwnPrefix) {
+    RtxDList l{};
+    rtXmlNSAddNamespace(pctxt, &l, "", EX_NS);
+    RtXmlNamespace exNS = {nullptr, EX_NS};
+    ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "e", &exNS, &l, FALSE));
+    ASSERT_EQ(0, rtXmlEncNSAttrs(pctxt, &l));
+    /* Not bound anywhere: a default-namespace name would put it in EX_NS. */
+    RtXmlNamespace otherNS = {nullptr, "urn:other"};
+    RtXmlString value = {FALSE, "1"};
+    ASSERT_EQ(0, rtXmlEncString(pctxt, &value, "o", &otherNS));
+    RtXmlNamespace otherNS2 = {nullptr, "urn:other"};
+    ASSERT_EQ(0, rtXmlEncString(pctxt, &value, "o", &otherNS2));
+    RtXmlNamespace badNS = {nullptr, "urn:a b"};
+    /* A name XML namespaces refuse fails before anything is written. */
+    EXPECT_EQ(RTERR_BADVALUE, rtXmlEncString(pctxt, &value, "o", &badNS));
+    EXPECT_EQ(nullptr, badNS.prefix);
+    ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "e", &exNS));
+    EXPECT_EQ("<e xmlns=\"" EX_NS "\">"
+              "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
+              "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
+              "\n</e>",
+              out());
+    ParsedXml parsed = parseWithLibxml2(out());
+    ASSERT_TRUE(parsed.wellFormed && parsed.nsWellFormed);
+    xmlNodePtr o = findElement(xmlDocGetRootElement(parsed.doc.get()), "o");
+    ASSERT_NE(nullptr, o);
+    EXPECT_EQ("urn:other", nodeNamespace(o));
+}
