@@ -39,15 +39,8 @@ int rtXmlEncBase64StrValue(RtxContext* pctxt, uint32_t nocts, const uint8_t* dat
 
 int rtXmlEncBase64Binary(RtxContext* pctxt, uint32_t nocts, const uint8_t* data,
                          const char* elemName, RtXmlNamespace* pNS) {
-    if (nocts == 0) {
-        if (elemName == nullptr || *elemName == '\0')
-            return 0;
-        int stat = rtXmlEncEmptyElement(pctxt, elemName, pNS, nullptr, TRUE);
-        if (stat < 0)
-            return LOG_RTERR(pctxt, stat);
-        pctxt->state = XMLENC_END_TAG;
-        return 0;
-    }
+    if (nocts == 0)
+        return RTXML_VAL_EMPTY_ELEMENT(pctxt, elemName, pNS, true);
     return RTXML_VAL_ELEMENT(pctxt, elemName, pNS,
                              [&] { return rtXmlEncBase64StrValue(pctxt, nocts, data); });
 }

@@ -92,15 +92,8 @@ int rtXmlEncBigIntValue(RtxContext* pctxt, const char* value) {
 
 int rtXmlEncBigInt(RtxContext* pctxt, const char* value, const char* elemName,
                    RtXmlNamespace* pNS) {
-    if (value == nullptr || *value == '\0') {
-        if (elemName == nullptr)
-            return 0;
-        int stat = rtXmlEncEmptyElement(pctxt, elemName, pNS, nullptr, TRUE);
-        if (stat < 0)
-            return LOG_RTERR(pctxt, stat);
-        pctxt->state = XMLENC_END_TAG;
-        return 0;
-    }
+    if (value == nullptr || *value == '\0')
+        return RTXML_VAL_EMPTY_ELEMENT(pctxt, elemName, pNS, false);
     return RTXML_VAL_ELEMENT(pctxt, elemName, pNS,
                              [&] { return rtXmlEncBigIntValue(pctxt, value); });
 }

@@ -26,15 +26,8 @@ int rtXmlEncHexStrValue(RtxContext* pctxt, uint32_t nocts, const uint8_t* data) 
 
 int rtXmlEncHexBinary(RtxContext* pctxt, uint32_t nocts, const uint8_t* data, const char* elemName,
                       RtXmlNamespace* pNS) {
-    if (nocts == 0) {
-        if (elemName == nullptr)
-            return 0;
-        int stat = rtXmlEncEmptyElement(pctxt, elemName, pNS, nullptr, TRUE);
-        if (stat < 0)
-            return LOG_RTERR(pctxt, stat);
-        pctxt->state = XMLENC_END_TAG;
-        return 0;
-    }
+    if (nocts == 0)
+        return RTXML_VAL_EMPTY_ELEMENT(pctxt, elemName, pNS, false);
     return RTXML_VAL_ELEMENT(pctxt, elemName, pNS,
                              [&] { return rtXmlEncHexStrValue(pctxt, nocts, data); });
 }

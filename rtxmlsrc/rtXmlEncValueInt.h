@@ -87,6 +87,23 @@ int rtXmlValAttr(RtxContext* pctxt, const char* attrName, size_t nameLen, WriteV
     return (valueStat != 0) ? rtxErrSetData(pctxt, valueStat, module, line) : 0;
 }
 
+/* Element form of an empty value (hexBinary, base64Binary and big integers
+ * without content): the empty-element form when a name is given (an empty
+ * name only closes the open start tag) and the end-tag state; nothing
+ * without a name, or with an empty one when nonEmptyName is set. */
+inline int rtXmlValEmptyElement(RtxContext* pctxt, const char* elemName, RtXmlNamespace* pNS,
+                                bool nonEmptyName, const char* module, int line) {
+    if (elemName == nullptr || (nonEmptyName && *elemName == '\0'))
+        return 0;
+    int stat = rtXmlEncEmptyElement(pctxt, elemName, pNS, nullptr, TRUE);
+    if (stat < 0)
+        return rtxErrSetData(pctxt, stat, module, line);
+    pctxt->state = XMLENC_END_TAG;
+    return 0;
+}
+
+#define RTXML_VAL_EMPTY_ELEMENT(pctxt, name, pNS, nonEmptyName)                                    \
+    rtXmlValEmptyElement(pctxt, name, pNS, nonEmptyName, RTX_THIS_MODULE, __LINE__)
 #define RTXML_VAL_RESERVE(pctxt, n)              rtXmlValReserve(pctxt, n, RTX_THIS_MODULE, __LINE__)
 #define RTXML_VAL_TEXT(pctxt, text)              rtXmlValText(pctxt, text, RTX_THIS_MODULE, __LINE__)
 #define RTXML_VAL_ELEMENT(pctxt, name, pNS, ...) /* ...: the value writer */                       \

@@ -33,6 +33,18 @@ class EncTest : public ::testing::Test {
     std::string out() const {
         return std::string((const char*)ctxt.buffer.data, ctxt.buffer.byteIndex);
     }
+    /* The text one call writes from an empty output. The status goes to
+     * *pStat when given; otherwise it must be 0. */
+    template <typename Call> std::string capture(Call call, int* pStat) {
+        clearOutput();
+        int stat = call();
+        if (pStat != nullptr) {
+            *pStat = stat;
+        } else {
+            EXPECT_EQ(0, stat);
+        }
+        return out();
+    }
     /* Switches to a caller's fixed buffer of the given size. */
     void useFixedBuffer(uint8_t* buf, int size) {
         ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, buf, size));

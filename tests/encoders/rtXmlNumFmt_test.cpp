@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -57,14 +58,7 @@ const DecimalRow kDecimalRows[] = {
 class DecimalFmtTest : public EncTest {
   protected:
     std::string format(double value, const RtXmlDecimalFormat* pFmt, int* pStat = nullptr) {
-        clearOutput();
-        int stat = rtXmlEncDecimalValue(pctxt, value, pFmt, nullptr, 0);
-        if (pStat != nullptr) {
-            *pStat = stat;
-        } else {
-            EXPECT_EQ(0, stat);
-        }
-        return out();
+        return capture([&] { return rtXmlEncDecimalValue(pctxt, value, pFmt, nullptr, 0); }, pStat);
     }
 };
 
@@ -229,25 +223,13 @@ class DoubleFmtTest : public EncTest {
   protected:
     std::string viaFormatter(double value, const RtXmlDoubleFormat* pFmt, int precision,
                              int* pStat = nullptr) {
-        clearOutput();
-        int stat = rtXmlEncDoubleValue(pctxt, value, pFmt, precision);
-        if (pStat != nullptr) {
-            *pStat = stat;
-        } else {
-            EXPECT_EQ(0, stat);
-        }
-        return out();
+        return capture([&] { return rtXmlEncDoubleValue(pctxt, value, pFmt, precision); }, pStat);
     }
     std::string shortest(double value, const RtXmlDoubleFormat* pFmt, bool asFloat,
                          int* pStat = nullptr) {
-        clearOutput();
-        int stat = rtXmlEncDoubleShortValue(pctxt, value, pFmt, asFloat ? TRUE : FALSE);
-        if (pStat != nullptr) {
-            *pStat = stat;
-        } else {
-            EXPECT_EQ(0, stat);
-        }
-        return out();
+        return capture(
+            [&] { return rtXmlEncDoubleShortValue(pctxt, value, pFmt, asFloat ? TRUE : FALSE); },
+            pStat);
     }
 };
 
@@ -362,114 +344,72 @@ TEST_F(DoubleFmtTest, TextAreaIsBoundedAndExponentsKeepDigits) {
     EXPECT_EQ("3.333333333333333E-1", viaFormatter(1.0 / 3, nullptr, 16));
 }
 
-/* Text of the shortest writer read back with strtod / strtof. */
-class RoundTripTest : public DoubleFmtTest {
-  protected:
-    void checkDouble(double v, const RtXmlDoubleFormat* pFmt) {
-        std::string text = shortest(v, pFmt, false);
-        double back = strtod(text.c_str(), nullptr);
-        if (memcmp(&back, &v, sizeof v) != 0) {
-            ADD_FAILURE() << "double " << std::hexfloat << v << " -> " << text;
-            failures++;
-        }
+/* The sample of one type: zeros, extremes, powers of ten with their
+ * neighbours, 50 neighbours on each side of the fixed/exponent boundaries
+ * (1 and 1E10) and 200000 random bit patterns, a quarter of them
+ * subnormal. Unsigned is the integer of the same width. */
+template <typename Real, typename Unsigned, typename Rng>
+std::vector<Real> sampleOf(Unsigned subnormalMask, int minExp10, int maxExp10, Rng rng) {
+    using Lim = std::numeric_limits<Real>;
+    std::vector<Real> v = {
+        0,           -Real(0),          Lim::min(),           Lim::max(), Lim::denorm_min(),
+        -Lim::min(), Real(1) / Real(3), Real(0.1) + Real(0.2)};
+    for (int e = minExp10; e <= maxExp10; e++) {
+        Real p = std::pow(Real(10), Real(e));
+        v.insert(v.end(), {p, std::nextafter(p, Real(0)), std::nextafter(p, Lim::infinity()), -p});
     }
-    void checkFloat(float v, const RtXmlDoubleFormat* pFmt) {
-        std::string text = shortest(v, pFmt, true);
-        float back = strtof(text.c_str(), nullptr);
-        if (memcmp(&back, &v, sizeof v) != 0) {
-            ADD_FAILURE() << "float " << std::hexfloat << v << " -> " << text;
-            failures++;
-        }
-    }
-    int failures = 0;
-};
-
-std::vector<double> specialDoubles() {
-    std::vector<double> v = {0.0,
-                             -0.0,
-                             DBL_MIN,
-                             DBL_MAX,
-                             DBL_TRUE_MIN,
-                             -DBL_TRUE_MIN,
-                             std::nextafter(DBL_MIN, 0.0),
-                             0.1 + 0.2,
-                             1.0 / 3};
-    for (int e = -323; e <= 308; e++) {
-        double p = std::pow(10.0, e);
-        v.insert(v.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL), -p});
-    }
-    /* Around the fixed/exponent boundaries 1 and 1E10. */
-    for (double b : {1.0, 1E10, 9999999999.0, 9.999999999999999, 0.99999999999999989}) {
-        double x = b;
+    for (Real b : {Real(1), Real(1E10), Real(10), Real(9999999999.0)}) {
+        Real up = b, down = b;
         for (int i = 0; i < 50; i++) {
-            v.push_back(x);
-            x = std::nextafter(x, HUGE_VAL);
+            v.push_back(up);
+            up = std::nextafter(up, Lim::infinity());
+            down = std::nextafter(down, Real(0));
+            v.push_back(down);
         }
-        x = b;
-        for (int i = 0; i < 50; i++) {
-            x = std::nextafter(x, 0.0);
-            v.push_back(x);
-        }
+    }
+    for (int i = 0; i < 200000; i++) {
+        Unsigned bits = (Unsigned)rng();
+        if (i % 4 == 0)
+            bits &= subnormalMask;
+        Real r;
+        memcpy(&r, &bits, sizeof r);
+        if (std::isfinite(r))
+            v.push_back(r);
     }
     return v;
 }
 
+/* Text of the shortest writer read back with strtod / strtof gives the
+ * same bits; every seventh value also under the generated format. */
+class RoundTripTest : public DoubleFmtTest {
+  protected:
+    template <typename Real> void check(const std::vector<Real>& values, bool asFloat) {
+        int failures = 0;
+        const RtXmlDoubleFormat* formats[] = {nullptr, &kGenDoubleFormat};
+        for (size_t i = 0; i < values.size() && failures < 10; i++) {
+            Real v = values[i];
+            for (const RtXmlDoubleFormat* pFmt : formats) {
+                if (pFmt != nullptr && i % 7 != 0)
+                    continue;
+                std::string text = shortest(v, pFmt, asFloat);
+                Real back = asFloat ? (Real)strtof(text.c_str(), nullptr)
+                                    : (Real)strtod(text.c_str(), nullptr);
+                if (memcmp(&back, &v, sizeof v) != 0) {
+                    ADD_FAILURE() << std::hexfloat << v << " -> " << text;
+                    failures++;
+                }
+            }
+        }
+    }
+};
+
 TEST_F(RoundTripTest, Doubles) {
-    std::mt19937_64 rng(20261214);
-    std::vector<double> values = specialDoubles();
-    for (int i = 0; i < 200000; i++) {
-        uint64_t bits = rng();
-        if (i % 4 == 0) /* subnormals */
-            bits &= 0x800FFFFFFFFFFFFFull;
-        double d;
-        memcpy(&d, &bits, sizeof d);
-        if (std::isfinite(d))
-            values.push_back(d);
-    }
-    for (double d : values) {
-        checkDouble(d, nullptr);
-        if (failures > 10)
-            return;
-    }
-    for (size_t i = 0; i < values.size(); i += 7)
-        checkDouble(values[i], &kGenDoubleFormat); /* three integer digits */
+    check(sampleOf<double, uint64_t>(0x800FFFFFFFFFFFFFull, -323, 308, std::mt19937_64(20261214)),
+          false);
 }
 
 TEST_F(RoundTripTest, Floats) {
-    std::mt19937 rng(1214);
-    std::vector<float> values = {0.0f, -0.0f, FLT_MIN, FLT_MAX, FLT_TRUE_MIN, 1.0f / 3};
-    for (int e = -45; e <= 38; e++) {
-        float p = std::pow(10.0f, (float)e);
-        values.insert(values.end(), {p, std::nextafter(p, 0.0f), std::nextafter(p, HUGE_VALF)});
-    }
-    for (float b : {1.0f, 1E10f, 10.0f}) {
-        float x = b;
-        for (int i = 0; i < 50; i++) {
-            values.push_back(x);
-            x = std::nextafter(x, HUGE_VALF);
-        }
-        x = b;
-        for (int i = 0; i < 50; i++) {
-            x = std::nextafter(x, 0.0f);
-            values.push_back(x);
-        }
-    }
-    for (int i = 0; i < 200000; i++) {
-        uint32_t bits = rng();
-        if (i % 4 == 0)
-            bits &= 0x807FFFFFu;
-        float f;
-        memcpy(&f, &bits, sizeof f);
-        if (std::isfinite(f))
-            values.push_back(f);
-    }
-    for (float f : values) {
-        checkFloat(f, nullptr);
-        if (failures > 10)
-            return;
-    }
-    for (size_t i = 0; i < values.size(); i += 7)
-        checkFloat(values[i], &kGenDoubleFormat);
+    check(sampleOf<float, uint32_t>(0x807FFFFFu, -45, 38, std::mt19937(1214)), true);
 }
 
 /* A double beyond the float range is an infinity as a float; one below
