@@ -91,9 +91,9 @@ struct RtXmlDigitSource {
     int take() {
         if (digits != nullptr)
             return (next < count) ? digits[next++] - '0' : 0;
-        int D = (int)M;
-        if (D > 9) /* not reached for M < 10; keeps the text a digit */
-            D = 9;
+        /* M stays below 10 for any sound precision; a format or precision
+         * that rounds beyond the first digit must still give a digit. */
+        int D = (M >= 9) ? 9 : (int)M;
         M = (M - D) * 10;
         return D;
     }
@@ -108,6 +108,15 @@ struct RtXmlDigitParms {
     int64_t FMIN;   /* minimum fraction digits */
     bool keepPoint; /* a point no fraction digit follows stays */
 };
+
+/* TRUE when one of the first n characters is a digit. */
+inline bool rtXmlNumHasDigit(const char* text, int n) {
+    for (int i = 0; i < n; i++) {
+        if (text[i] >= '0' && text[i] <= '9')
+            return true;
+    }
+    return false;
+}
 
 /* Writes the digits (at least one; integer digits while T allows, fraction
  * digits while T and F allow), the integer places left when the
@@ -150,6 +159,10 @@ inline void rtXmlNumPlaceDigits(RtXmlNumText& t, RtXmlDigitSource& src, RtXmlDig
     if (runStart >= 0 && p.C > p.FMIN) {
         int64_t before = p.C - runLen; /* fraction digits in front of the run */
         int64_t keep = (before < p.FMIN) ? p.FMIN - before : 0;
+        /* A zero without integer digit (integerMaxDigits 0) keeps one
+         * fraction zero: ".0", never a text without any digit. */
+        if (keep == 0 && !rtXmlNumHasDigit(t.text, runStart))
+            keep = 1;
         int64_t removed = runLen - keep;
         t.len -= (int)removed;
         p.C -= removed;

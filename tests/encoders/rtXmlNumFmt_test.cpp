@@ -277,6 +277,12 @@ TEST_F(DoubleFmtTest, FormatFields) {
          },
          25.0, ".25E2"},
         {"maxExp 2", [](RtXmlDoubleFormat& f) { f.maxExp = 2; }, 1.5E5, "1500E2"},
+        {"zero without integer digit keeps one digit",
+         [](RtXmlDoubleFormat& f) {
+             f.integerMinDigits = 0;
+             f.integerMaxDigits = 0;
+         },
+         -0.0, "-.0E1"},
         {"minExp -1", [](RtXmlDoubleFormat& f) { f.minExp = -1; }, 0.0025, "0.025E-1"},
         {"exponentPresent", [](RtXmlDoubleFormat& f) { f.exponentPresent = TRUE; }, 2.0, "2E0"},
         {"expSignPresent keeps digits", [](RtXmlDoubleFormat& f) { f.expSignPresent = TRUE; }, 1E10,
