@@ -1,7 +1,8 @@
 /* rtXmlNumFmt_bench.cpp - the number formatters beside the C and C++
  * libraries: rtXmlEncDoubleShortValue (what the float and double encoders
  * write), rtXmlEncDoubleValue with precision 10, and rtXmlEncDecimalValue
- * (default facets, and the generated 4.2 format), against
+ * (default facets, the generated 4.2 format, and the whole decimal element
+ * with its pattern test), against
  * snprintf("%.17g") and std::to_chars (shortest). Every benchmark formats
  * the same 4096 values, one per iteration: a mix of prices, integers,
  * fractions, random magnitudes from 1E-30 to 1E30 and random bit patterns.
@@ -9,6 +10,8 @@
 #include "rtXmlContext.h"
 #include "rtXmlDecimalFmt.h"
 #include "rtXmlDoubleFmt.h"
+#include "rtXmlEncDecimal.h"
+#include "rtXmlEncStartElement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +122,23 @@ void BM_Ours_DecimalGenFormat(benchmark::State& state) {
     });
 }
 
+/* The whole decimal element of the generated type: start tag, text, the
+ * pattern \d{4}\.\d{2} compiled and matched, end tag. Values below 10000
+ * so that every one matches. */
+void BM_Ours_DecimalElementWithPattern(benchmark::State& state) {
+    static const char* const patterns[] = {"\\d{4}\\.\\d{2}"};
+    static const RtXmlDecimalFormat fmt = {-1, 2, 2, 4, 4, FALSE, TRUE, 1, patterns};
+    Ctxt c;
+    std::vector<double> v;
+    for (double d : decimalValues())
+        v.push_back(std::fmod(std::fabs(d), 9999.0));
+    run(state, v, [&](double d) {
+        c.ctxt.buffer.byteIndex = 0;
+        c.ctxt.state = 0;
+        benchmark::DoNotOptimize(rtXmlEncDecimal(&c.ctxt, d, "v", nullptr, &fmt));
+    });
+}
+
 void BM_Peer_Snprintf17g(benchmark::State& state) {
     char text[64];
     run(state, values(),
@@ -147,6 +167,7 @@ BENCHMARK(BM_Ours_DoubleShortest);
 BENCHMARK(BM_Ours_DoublePrecision10);
 BENCHMARK(BM_Ours_Decimal);
 BENCHMARK(BM_Ours_DecimalGenFormat);
+BENCHMARK(BM_Ours_DecimalElementWithPattern);
 BENCHMARK(BM_Peer_Snprintf17g);
 BENCHMARK(BM_Peer_ToCharsShortest);
 BENCHMARK(BM_Peer_ToCharsFixed10);

@@ -3,25 +3,38 @@
 #include "rtXmlEncDecimal.h"
 
 #include "rtXmlEncValueInt.h"
-#include "rtxRegExp.h"
+#include "rtxPattern.h"
 
 #define RTX_THIS_MODULE "rtXmlEncDecimal"
 
 /* Size of the text area of a value under patterns. */
 #define RTXML_DECIMAL_AREA 512
 
-/* Tries the patterns in order. Returns 1 on the first match, 0 when none
- * matches, -34 (recorded by the compiler, entry added) when a pattern does
- * not compile. */
+/* TRUE when the last check of this pattern found it not compilable: its
+ * cache entry (most recently used first) holds no automaton, or the check
+ * recorded errors (the compiler's, when no entry could be cached). */
+static bool compileFailed(RtxContext* pctxt, const char* pattern, uint32_t errorsBefore) {
+    RtxDListNode* head = pctxt->patternCache.head;
+    if (head != nullptr) {
+        const RtxPatternCacheEntry* entry = (const RtxPatternCacheEntry*)head->data;
+        if (entry->pattern == pattern)
+            return entry->regexp == nullptr;
+    }
+    return rtxErrGetErrorCnt(pctxt) != errorsBefore;
+}
+
+/* Tries the patterns in order through the context's cache of compiled
+ * patterns, so that each is compiled once per context. Returns 1 on the
+ * first match, 0 when none matches, -34 (recorded by the compiler, entry
+ * added) when a pattern does not compile. */
 static int matchPatterns(RtxContext* pctxt, const RtXmlDecimalFormat* pFmt, const char* text) {
     for (unsigned i = 0; i < pFmt->nPatterns; i++) {
-        RtxRegexp* regexp = rtxRegexpCompile(pctxt, pFmt->patterns[i]);
-        if (regexp == nullptr)
-            return LOG_RTERR(pctxt, RTERR_REGEXP);
-        int result = rtxRegexpExec(pctxt, regexp, text);
-        rtxRegFreeRegexp(pctxt, regexp);
-        if (result == 1)
+        const char* pattern = pFmt->patterns[i];
+        uint32_t errorsBefore = rtxErrGetErrorCnt(pctxt);
+        if (rtxMatchPattern(pctxt, text, pattern))
             return 1;
+        if (compileFailed(pctxt, pattern, errorsBefore))
+            return LOG_RTERR(pctxt, RTERR_REGEXP);
     }
     return 0;
 }

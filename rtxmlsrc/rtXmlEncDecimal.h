@@ -10,7 +10,8 @@ struct RtXmlNamespace;
 
 /* Writes <name>text</name>; a null name writes the text as content of the
  * element that is open. When the format lists patterns, the text must
- * match one of them, tried in order: a pattern that does not compile gives
+ * match one of them, tried in order (each compiled once per context, in
+ * its cache of compiled patterns): a pattern that does not compile gives
  * -34 (the compiler's error, with this module's entry); no match gives -35
  * and no content is written. Returns 0 or a recorded status (-12 for an
  * infinity or NaN, -1, output failures). */

@@ -74,6 +74,20 @@ TEST_F(EncDecimalTest, PatternThatDoesNotCompile) {
     EXPECT_EQ(RTERR_REGEXP, rtxErrGetLastError(pctxt));
     EXPECT_EQ("<v>", out());
     EXPECT_NE(std::string::npos, errorText().find("Module: rtXmlEncDecimal")) << errorText();
+    /* The failed pattern is tried again at the next value, with the same
+     * answer. */
+    ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "v", nullptr));
+    EXPECT_EQ(RTERR_REGEXP, rtXmlEncDecimal(pctxt, 12.5, "w", nullptr, &f));
+    EXPECT_EQ(RTERR_REGEXP, rtxErrGetLastError(pctxt));
+}
+
+/* Each pattern is compiled once per context and found again by address. */
+TEST_F(EncDecimalTest, PatternsAreCompiledOncePerContext) {
+    for (double v : {12.5, 1.0, 99.99, 12345.0}) {
+        clearOutput();
+        rtXmlEncDecimal(pctxt, v, nullptr, nullptr, &kGenDecimalFormat);
+    }
+    EXPECT_EQ(1u, ctxt.patternCache.count);
 }
 
 TEST_F(EncDecimalTest, SpecialValuesAndContentForm) {
