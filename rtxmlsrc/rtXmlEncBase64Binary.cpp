@@ -12,8 +12,9 @@ static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 int rtXmlEncBase64StrValue(RtxContext* pctxt, uint32_t nocts, const uint8_t* data) {
     char area[128]; /* a multiple of 4: groups never straddle two pieces */
     uint32_t n = 0;
-    for (uint32_t i = 0; data != nullptr && i < nocts; i += 3) {
-        uint32_t left = nocts - i;
+    /* 64-bit index: i + 3 cannot wrap around for counts near 2^32. */
+    for (uint64_t i = 0; data != nullptr && i < nocts; i += 3) {
+        uint64_t left = nocts - i;
         uint32_t group = (uint32_t)data[i] << 16;
         if (left > 1)
             group |= (uint32_t)data[i + 1] << 8;
