@@ -109,7 +109,7 @@ int rtxSoapAcceptConn(RtxSocket listenSocket, RtxSoapConn* pSoapConn) {
     int peerPort = 0;
     int stat = rtxSocketAccept(listenSocket, &pSoapConn->socket, &peerAddr, &peerPort);
     if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat); /* the socket layer records nothing */
     pSoapConn->accepted = TRUE;
 
     if (rtxDiagEnabled(pctxt)) {
@@ -131,7 +131,7 @@ int rtxSoapConnect(RtxSoapConn* pSoapConn) {
     if (pSoapConn->socket == RTX_INVALID_SOCKET) {
         stat = rtxSocketCreate(&pSoapConn->socket);
         if (stat < 0)
-            return LOG_RTERR(pctxt, stat);
+            return LOG_RTERRNEW(pctxt, stat);
     }
     pSoapConn->accepted = FALSE;
 
@@ -144,7 +144,7 @@ int rtxSoapConnect(RtxSoapConn* pSoapConn) {
     }
     if (stat < 0) {
         rtxDiagPrint(pctxt, "\nConnection failed, error code is %i\n", stat);
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat);
     }
     rtxDiagPrint(pctxt, "\nConnection established.\n");
 
@@ -204,6 +204,19 @@ static int recvLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t* pBudg
     return sawEof ? RTERR_ENDOFFILE : 0;
 }
 
+/* recvLine for the message reader itself: a line that ended at 0xFF is
+ * recorded as an error of its own. Otherwise what the reader records on its
+ * way out would be added to whatever error the context already holds (an
+ * older request's, on a long-lived context) and this failure would not be
+ * listed at all. */
+static int recvMessageLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t* pBudget,
+                           const char* limitText) {
+    int stat = recvLine(pSoapConn, buf, size, pBudget, limitText);
+    if (stat == RTERR_ENDOFFILE)
+        return LOG_RTERRNEW(pSoapConn->pctxt, stat);
+    return stat;
+}
+
 int rtxSoapRecvHttpLine(RtxSoapConn* pSoapConn, char* buf, int size) {
     uint32_t budget = RTXSOAP_MAX_HEADER_BYTES;
     return recvLine(pSoapConn, buf, size, &budget, "line longer than 65536 bytes");
@@ -250,11 +263,11 @@ int rtxSoapRecvHttp(RtxSoapConn* pSoapConn) {
 
     clearMessageFields(pSoapConn);
     for (;;) {
-        int stat = recvLine(pSoapConn, startLine, sizeof(startLine), &budget, limitText);
+        int stat = recvMessageLine(pSoapConn, startLine, sizeof(startLine), &budget, limitText);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
         for (;;) {
-            stat = recvLine(pSoapConn, line, sizeof(line), &budget, limitText);
+            stat = recvMessageLine(pSoapConn, line, sizeof(line), &budget, limitText);
             if (stat < 0)
                 return LOG_RTERR(pctxt, stat);
             if (line[0] == '\0')
@@ -311,7 +324,7 @@ int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value)
         size_t valueLen = strlen(value);
         char* url = (char*)rtxMemHeapAlloc(pctxt, (uint32_t)(sizeof(prefix) + valueLen));
         if (url == nullptr)
-            return LOG_RTERR(pctxt, RTERR_HTTPERR);
+            return LOG_HTTPERR(pctxt, "no memory for the Host value");
         memcpy(url, prefix, sizeof(prefix) - 1);
         memcpy(url + sizeof(prefix) - 1, value, valueLen + 1);
         if (pSoapConn->url != pSoapConn->initUrl)
@@ -330,7 +343,7 @@ int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value)
     } else if (rtxHttpTagCmp(name, "SOAPAction") == 0) {
         char* action = rtxUTF8Strdup(pctxt, value);
         if (action == nullptr)
-            return LOG_RTERR(pctxt, RTERR_HTTPERR);
+            return LOG_HTTPERR(pctxt, "no memory for the SOAPAction value");
         freeText(pctxt, pSoapConn->soapAction);
         pSoapConn->soapAction = action;
     }
@@ -434,7 +447,7 @@ static int recvBodyByLength(RtxSoapConn* pSoapConn, char** ppBuf) {
 static int recvChunkSize(RtxSoapConn* pSoapConn, uint32_t* pBudget, uint32_t* pSize) {
     RtxContext* pctxt = pSoapConn->pctxt;
     char line[RTXSOAP_CHUNK_BUFSIZE];
-    int stat = recvLine(pSoapConn, line, sizeof(line), pBudget, "chunk lines too long");
+    int stat = recvMessageLine(pSoapConn, line, sizeof(line), pBudget, "chunk lines too long");
     if (stat < 0)
         return LOG_RTERR(pctxt, RTERR_HTTPERR);
     if (!parseChunkSize(line, pSize))
@@ -486,7 +499,7 @@ static int recvBodyChunked(RtxSoapConn* pSoapConn, char** ppBuf) {
         body.used += size;
 
         char line[RTXSOAP_CHUNK_BUFSIZE];
-        stat = recvLine(pSoapConn, line, sizeof(line), &budget, "chunk lines too long");
+        stat = recvMessageLine(pSoapConn, line, sizeof(line), &budget, "chunk lines too long");
         if (stat < 0) {
             stat = LOG_RTERR(pctxt, RTERR_HTTPERR);
             break;

@@ -91,7 +91,9 @@ static int memMark(RtxStream* pStream, uint32_t readAheadLimit) {
 }
 
 static int memReset(RtxStream* pStream) {
-    RtxMemStreamDesc* pDesc = (RtxMemStreamDesc*)pStream->extra;
+    /* A record reused by another kind may still hold this slot: its private
+     * record is not ours to write. */
+    RtxMemStreamDesc* pDesc = memDesc(pStream, 0);
     if (pDesc == nullptr)
         return RTERR_INVPARAM;
     pDesc->pos = pDesc->markPos;
@@ -188,10 +190,12 @@ int rtxStreamMemoryCreateWriter(RtxContext* pctxt, uint8_t* data, uint32_t size)
 
 uint8_t* rtxStreamMemoryGetBuffer(RtxContext* pctxt, uint32_t* pLength) {
     RtxStream* pStream = pctxt->pStream;
-    if (pStream == nullptr || pStream->extra == nullptr ||
-        !(pStream->flags & (RTXSTRM_INPUT | RTXSTRM_OUTPUT)))
+    if (pStream == nullptr || !(pStream->flags & (RTXSTRM_INPUT | RTXSTRM_OUTPUT)))
         return nullptr;
-    RtxMemStreamDesc* pDesc = (RtxMemStreamDesc*)pStream->extra;
+    /* Another kind's private record has no block to hand out. */
+    RtxMemStreamDesc* pDesc = memDesc(pStream, 0);
+    if (pDesc == nullptr)
+        return nullptr;
     if (pLength != nullptr)
         *pLength = (pStream->flags & RTXSTRM_INPUT) && !(pStream->flags & RTXSTRM_OUTPUT)
                        ? pDesc->size

@@ -119,12 +119,13 @@ int rtxStreamSocketAttach(RtxContext* pctxt, RtxSocket socket, uint16_t flags) {
 
 int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port) {
     if (pctxt->pStream != nullptr)
-        return LOG_RTERR(pctxt, RTERR_STRMINUSE);
+        return LOG_RTERRNEW(pctxt, RTERR_STRMINUSE);
 
+    /* The socket layer records nothing: its failures start new errors. */
     RtxSocket sock;
     int stat = rtxSocketCreate(&sock);
     if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat);
 
     rtxDiagPrint(pctxt, "Connecting to %s:%i..", host, port);
     for (int attempt = 0; attempt < 3; attempt++) {
@@ -135,14 +136,16 @@ int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port) {
     if (stat < 0) {
         rtxDiagPrint(pctxt, "\nConnection failed, error code is %i\n", stat);
         rtxSocketClose(sock);
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat);
     }
     rtxDiagPrint(pctxt, "\nConnection established.\n");
 
     rtxStreamInit(pctxt);
     stat = rtxStreamSocketAttach(pctxt, sock, RTXSTRM_OUTPUT);
-    if (stat < 0)
+    if (stat < 0) {
+        rtxSocketClose(sock); /* no stream owns it */
         return LOG_RTERR(pctxt, stat);
+    }
     return 0;
 }
 
@@ -152,7 +155,7 @@ int rtxStreamSocketClose(RtxContext* pctxt) {
         return LOG_RTERRNEW(pctxt, RTERR_INVPARAM);
     int stat = socketClose(pStream);
     if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTERRNEW(pctxt, stat); /* the socket layer records nothing */
     stat = rtxStreamClose(pctxt);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);

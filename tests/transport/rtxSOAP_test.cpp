@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "../core/rtxNoMemory.h"
 #include "TransportTestUtil.h"
 #include "rtxSOAP.h"
 #include "rtxStream.h"
@@ -352,6 +354,95 @@ TEST(HttpHostileInput, CleanFailureWithinLimits) {
             }
         }
         EXPECT_LE(meter.peak(), c.maxPeak);
+    }
+}
+
+/* On a long-lived context that already lists an error, a failure of the
+ * HTTP layer is listed as an error of its own; the older error is left as
+ * it was. */
+TEST(HttpErrors, FailureStartsAnErrorOfItsOwn) {
+    const std::string chunkedHead = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    using Run = std::function<int(RtxSoapConn*, SocketPair&)>;
+    auto receive = [](const std::string& request) -> Run {
+        return [request](RtxSoapConn* conn, SocketPair& sp) {
+            sp.feed(request);
+            char* body = nullptr;
+            int stat = rtxSoapRecvHttp(conn);
+            return (stat == 0) ? rtxSoapRecvHttpContent(conn, &body) : stat;
+        };
+    };
+    struct Case {
+        const char* id;
+        Run run;
+        int expect;       /* returned status */
+        int newestStatus; /* status of the error the failure starts */
+    } cases[] = {
+        {"header line ending at 0xFF", receive("POST / HTTP/1.1\r\nX: a\xff\r\n\r\n"),
+         RTERR_ENDOFFILE, RTERR_ENDOFFILE},
+        {"chunk-size line ending at 0xFF", receive(chunkedHead + "\xff\r\n"), RTERR_HTTPERR,
+         RTERR_ENDOFFILE},
+        {"chunk-end line ending at 0xFF", receive(chunkedHead + "3\r\nabc\xff\r\n0\r\n\r\n"),
+         RTERR_HTTPERR, RTERR_ENDOFFILE},
+        {"accept without a listening socket",
+         [](RtxSoapConn* conn, SocketPair&) {
+             RtxSocket near = conn->socket;
+             int stat = rtxSoapAcceptConn(RTX_INVALID_SOCKET, conn);
+             conn->socket = near;
+             return stat;
+         },
+         RTERR_INVSOCKET, RTERR_INVSOCKET},
+        {"connect refused",
+         [](RtxSoapConn* conn, SocketPair&) {
+             /* A loopback port that was just free: nothing listens there. */
+             RtxSocket probe;
+             rtxSocketCreate(&probe);
+             rtxSocketBind(probe, 0x7F000001u, 0);
+             struct sockaddr_in sa;
+             socklen_t len = sizeof(sa);
+             getsockname(probe, (struct sockaddr*)&sa, &len);
+             close(probe);
+             conn->host = (char*)"127.0.0.1";
+             conn->port = ntohs(sa.sin_port);
+             RtxSocket near = conn->socket;
+             conn->socket = RTX_INVALID_SOCKET;
+             int stat = rtxSoapConnect(conn);
+             if (conn->socket != RTX_INVALID_SOCKET)
+                 close(conn->socket);
+             conn->socket = near;
+             return stat;
+         },
+         RTERR_INVSOCKET, RTERR_INVSOCKET},
+        {"socket writer while a stream is attached",
+         [](RtxSoapConn* conn, SocketPair&) {
+             return rtxStreamSocketCreateWriter(conn->pctxt, "127.0.0.1", 9);
+         },
+         RTERR_STRMINUSE, RTERR_STRMINUSE},
+        {"no memory for the SOAPAction copy",
+         [](RtxSoapConn* conn, SocketPair&) {
+             std::string value(600000, 'a'); /* beyond any block: its own allocation */
+             NoMemory noMemory;
+             return rtxHttpParseHdr(conn, "SOAPAction", value.c_str());
+         },
+         RTERR_HTTPERR, RTERR_HTTPERR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SocketPair sp;
+        TestContext ctx;
+        RtxSoapConn conn;
+        ASSERT_EQ(0, rtxSoapInitConn(&conn, &ctx, 0, nullptr));
+        conn.socket = sp.near;
+        ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
+        rtxErrSetNewData(&ctx, RTERR_INVPARAM, "older", 1);
+
+        EXPECT_EQ(c.expect, c.run(&conn, sp));
+        EXPECT_EQ(2u, rtxErrGetErrorCnt(&ctx));
+        const RtxErrInfo* older = (const RtxErrInfo*)(&ctx)->errInfoList.head->data;
+        EXPECT_EQ(RTERR_INVPARAM, older->status);
+        EXPECT_EQ(1, older->stackCount);
+        EXPECT_EQ(c.newestStatus, rtxErrGetLastError(&ctx));
+        conn.host = nullptr;
+        rtxStreamClose(&ctx);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "../core/rtxNoMemory.h"
 #include "TransportTestUtil.h"
 #include "rtxSocket.h"
 #include "rtxStream.h"
@@ -259,6 +260,43 @@ TEST_F(SocketStreamFixture, AttachFailures) {
     EXPECT_EQ(nullptr, (&ctx)->pStream->extra);
     EXPECT_EQ(RTERR_STRMINUSE, rtxStreamSocketCreateWriter(&ctx, "127.0.0.1", 1));
     close(sp.near);
+}
+
+TEST(rtxStreamSocket, CreateWriterClosesSocketWhenAttachFails) {
+    RtxSocket listener;
+    ASSERT_EQ(0, rtxSocketCreate(&listener));
+    ASSERT_EQ(0, rtxSocketBind(listener, 0x7F000001u, 0));
+    ASSERT_EQ(0, rtxSocketListen(listener, 1));
+    struct sockaddr_in sa;
+    socklen_t len = sizeof(sa);
+    getsockname(listener, (struct sockaddr*)&sa, &len);
+
+    RtxContext ctxt;
+    rtxInitContext(&ctxt);
+    /* The descriptor the writer's socket will get: the lowest free one. */
+    int next = dup(0);
+    ASSERT_GE(next, 0);
+    close(next);
+    {
+        NoMemory noMemory; /* the connect succeeds, the stream record cannot be had */
+        EXPECT_EQ(RTERR_NOMEM, rtxStreamSocketCreateWriter(&ctxt, "127.0.0.1", ntohs(sa.sin_port)));
+    }
+    EXPECT_FALSE(isOpen(next));
+    rtxFreeContext(&ctxt);
+    close(listener);
+}
+
+TEST(rtxStreamSocket, FailedSocketCloseIsAnErrorOfItsOwn) {
+    SocketPair sp;
+    TestContext ctx;
+    ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT));
+    rtxErrSetNewData(&ctx, RTERR_INVPARAM, "older", 1);
+    close(sp.near); /* behind the stream's back: its close fails */
+    EXPECT_EQ(RTERR_INVSOCKET, rtxStreamSocketClose(&ctx));
+    EXPECT_EQ(2u, rtxErrGetErrorCnt(&ctx));
+    EXPECT_EQ(RTERR_INVPARAM, rtxErrGetFirstError(&ctx));
+    EXPECT_EQ(1, ((const RtxErrInfo*)(&ctx)->errInfoList.head->data)->stackCount);
+    EXPECT_EQ(RTERR_INVSOCKET, rtxErrGetLastError(&ctx));
 }
 
 TEST_F(SocketStreamFixture, DescriptorZeroIsASocket) {

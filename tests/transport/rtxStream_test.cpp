@@ -8,6 +8,7 @@
 #include "rtxStream.h"
 #include "rtxStreamDirectBuf.h"
 #include "rtxStreamMemory.h"
+#include "rtxStreamSocket.h"
 
 TEST(rtxStream, EveryOperationFailsWithoutStream) {
     uint8_t buf[4];
@@ -186,6 +187,27 @@ TEST(rtxStreamMemory, AttachFailures) {
     EXPECT_EQ(RTXSTRM_INPUT | RTXSTRM_OUTPUT, (&both)->pStream->flags & 3);
     uint8_t c;
     EXPECT_EQ(RTERR_NOTINIT, rtxStreamRead(&both, &c, 1));
+}
+
+/* A socket stream attached over a memory reader's record keeps the record
+ * (and its mark and reset slots); the memory operations must not take the
+ * socket stream's private record for theirs. */
+TEST(rtxStreamMemory, OperationsRefuseAnotherKindsRecord) {
+    TestContext ctx;
+    const uint8_t data[] = "abcd";
+    ASSERT_EQ(0, rtxStreamMemoryAttach(&ctx, data, 4, RTXSTRM_INPUT));
+    SocketPair pair;
+    ASSERT_GE(pair.near, 0);
+    ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, pair.near, RTXSTRM_INPUT));
+    ASSERT_EQ(RTXSTRM_KIND_SOCKET, (&ctx)->pStream->kind);
+
+    uint32_t len = 99;
+    EXPECT_EQ(nullptr, rtxStreamMemoryGetBuffer(&ctx, &len));
+    EXPECT_EQ(99u, len);
+    EXPECT_EQ(RTERR_INVPARAM, rtxStreamReset(&ctx));
+    EXPECT_EQ(RTERR_INVPARAM, rtxStreamMark(&ctx, 10));
+    EXPECT_EQ(0, rtxStreamClose(&ctx));
+    pair.near = -1; /* closed with the stream */
 }
 
 /* A direct-buffer stream in front of an owned memory writer. */
