@@ -1477,6 +1477,12 @@ const int32_t kUnbounded = INT32_MAX - 1; /* counter max of "{n,}" */
 const int32_t kLinearScanMax = 8;         /* larger sets use the hash index */
 const int32_t kInlineInts = 256;          /* config storage on the stack */
 
+/* Configurations are a handful of ints: a plain loop beats memcpy. */
+inline void copyConfig(int32_t* dst, const int32_t* src, int32_t W) {
+    for (int32_t j = 0; j < W; j++)
+        dst[j] = src[j];
+}
+
 inline int32_t encodeProgress(int32_t s, int32_t t) {
     return -(1 + ((s << 16) | t));
 }
@@ -1653,7 +1659,7 @@ bool insertConfig(ExecRun* run, ConfigSet* set, int32_t* cfg) {
         set->inlineData = false;
     }
     int32_t idx = set->count++;
-    memcpy(set->data + (size_t)idx * W, cfg, W * sizeof(int32_t));
+    copyConfig(set->data + (size_t)idx * W, cfg, W);
     if (set->hashCap > 0) {
         set->hash[slot] = idx;
         if (set->count * 2 > set->hashCap) {
@@ -1676,7 +1682,7 @@ bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
             if (t.to < 0 || re->states[t.to] == nullptr)
                 continue;
             if (t.atom == nullptr) {
-                memcpy(tmp, cfg, W * sizeof(int32_t));
+                copyConfig(tmp, cfg, W);
                 if (t.count >= 0) {
                     int32_t v = cfg[2 + t.count];
                     const RtxRegCounter& ctr = re->counters[t.count];
@@ -1691,7 +1697,7 @@ bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
                 if (!insertConfig(run, set, tmp))
                     return false;
             } else if (t.atom->quant == RTXREG_QUANT_RANGE && t.atom->min == 0) {
-                memcpy(tmp, cfg, W * sizeof(int32_t));
+                copyConfig(tmp, cfg, W);
                 if (t.counter >= 0)
                     tmp[2 + t.counter]++;
                 tmp[0] = t.to;
@@ -1706,7 +1712,7 @@ bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
     decodeProgress(pc, &s, &ti);
     const RtxRegTrans& t = re->states[s]->trans[ti];
     if (cfg[1] >= t.atom->min) {
-        memcpy(tmp, cfg, W * sizeof(int32_t));
+        copyConfig(tmp, cfg, W);
         if (t.counter >= 0)
             tmp[2 + t.counter]++;
         tmp[0] = t.to;
@@ -1722,7 +1728,7 @@ bool closure(ExecRun* run, ConfigSet* set, int32_t* cfgCopy, int32_t* tmp) {
         const int32_t* e = set->data + (size_t)i * run->W;
         if (e[0] == kDeadPc)
             continue;
-        memcpy(cfgCopy, e, run->W * sizeof(int32_t));
+        copyConfig(cfgCopy, e, run->W);
         if (!closeOver(run, set, cfgCopy, tmp))
             return false;
     }
@@ -1770,7 +1776,7 @@ int stepChar(ExecRun* run, const ConfigSet* cur, ConfigSet* next, int32_t c, int
                     return -4;
                 if (r == 0)
                     continue;
-                memcpy(tmp, cfg, W * sizeof(int32_t));
+                copyConfig(tmp, cfg, W);
                 if (counted) {
                     tmp[0] = encodeProgress(pc, k);
                     tmp[1] = 1;
@@ -1794,13 +1800,50 @@ int stepChar(ExecRun* run, const ConfigSet* cur, ConfigSet* next, int32_t c, int
                 return -4;
             if (r == 0)
                 continue;
-            memcpy(tmp, cfg, W * sizeof(int32_t));
+            copyConfig(tmp, cfg, W);
             tmp[1]++;
             if (!insertConfig(run, next, tmp))
                 return -1;
         }
     }
     return 0;
+}
+
+const int32_t kStepNone = -1;    /* no transition takes the character */
+const int32_t kStepError = -2;   /* the character cannot be tested */
+const int32_t kStepComplex = -3; /* counters, counted atoms or a choice */
+
+/* One character from state s when the move is simple: exactly one target
+ * among plain transitions, and that target has no zero-width moves. */
+int32_t singleStep(const RtxRegexp* re, int32_t s, int32_t c, int32_t pos, AtomMemo* memo) {
+    const RtxRegState* st = re->states[s];
+    int32_t target = kStepNone;
+    for (int32_t k = 0; k < st->nbTrans; k++) {
+        const RtxRegTrans& t = st->trans[k];
+        if (t.to < 0)
+            continue;
+        const RtxRegAtom* a = t.atom;
+        if (a == nullptr || a->quant == RTXREG_QUANT_RANGE || t.counter >= 0 || t.count >= 0)
+            return kStepComplex;
+        int r = testAtom(memo, a, c, pos);
+        if (r < 0)
+            return kStepError;
+        if (r == 0)
+            continue;
+        if (target >= 0 && target != t.to)
+            return kStepComplex;
+        target = t.to;
+    }
+    if (target < 0)
+        return target;
+    const RtxRegState* ts = re->states[target];
+    for (int32_t k = 0; k < ts->nbTrans; k++) {
+        const RtxRegTrans& t = ts->trans[k];
+        if (t.to >= 0 &&
+            (t.atom == nullptr || (t.atom->quant == RTXREG_QUANT_RANGE && t.atom->min == 0)))
+            return kStepComplex;
+    }
+    return target;
 }
 
 bool acceptsHere(const ExecRun* run, const ConfigSet* set) {
@@ -1878,6 +1921,71 @@ int rtxRegexpExec(RtxContext* pctxt, const RtxRegexp* re, const char* text) {
             }
             if (cur->count == 0)
                 break; /* nothing left alive: rejected */
+            if (cur->count == 1 && cur->data[0] >= 0) {
+                /* One configuration in a state: while exactly one plain
+                 * transition takes the character to a state without
+                 * zero-width moves, follow it without building sets. */
+                int32_t st = cur->data[0];
+                bool rejected = false;
+                while (text[pos] != '\0') {
+                    int len;
+                    int32_t c = utf8Decode((const unsigned char*)text + pos, &len);
+                    int32_t target = singleStep(re, st, c, pos, &memo);
+                    if (target == kStepError) {
+                        result = -4;
+                        break;
+                    }
+                    if (target == kStepNone) {
+                        rejected = true;
+                        break;
+                    }
+                    if (target < 0)
+                        break; /* not simple: the sets decide */
+                    st = target;
+                    pos += len;
+                }
+                cur->data[0] = st;
+                if (result != 0)
+                    break;
+                if (rejected) {
+                    cur->count = 0;
+                    break;
+                }
+                if (text[pos] == '\0')
+                    continue;
+            }
+            if (cur->count == 1 && cur->data[0] < 0 && cur->data[0] != kDeadPc) {
+                /* One configuration inside a counted atom below its minimum
+                 * (as in \d{3}): nothing else can happen until the minimum
+                 * is reached, so the characters are tested in a tight loop. */
+                int32_t s, ti;
+                decodeProgress(cur->data[0], &s, &ti);
+                const RtxRegAtom* a = re->states[s]->trans[ti].atom;
+                int32_t k = cur->data[1];
+                if (k < a->min && k < a->max) {
+                    while (k < a->min && k < a->max && text[pos] != '\0') {
+                        int len;
+                        int32_t c = utf8Decode((const unsigned char*)text + pos, &len);
+                        int r = testAtom(&memo, a, c, pos);
+                        if (r < 0) {
+                            result = -4;
+                            break;
+                        }
+                        if (r == 0) {
+                            cur->count = 0;
+                            break;
+                        }
+                        k++;
+                        pos += len;
+                    }
+                    if (result != 0 || cur->count == 0)
+                        break;
+                    cur->data[1] = k;
+                    if (k >= a->min && !closure(&run, cur, cfgCopy, tmp))
+                        result = -1;
+                    continue;
+                }
+            }
             int len;
             int32_t c = utf8Decode((const unsigned char*)text + pos, &len);
             clearSet(&run, next);
