@@ -33,7 +33,7 @@ typedef uint8_t OSBOOL; /* one-byte boolean */
 #define RTERR_INVHEXS      -11 /* Invalid hex string */
 #define RTERR_INVREAL      -12 /* Invalid real value */
 #define RTERR_STROVFLW     -13 /* Max items in sized string exceeded */
-#define RTERR_BADVALUE     -14 /* Invalid value specification */
+#define RTERR_BADVALUE     -14 /* Invalid value */
 #define RTERR_TOODEEP      -15 /* Nesting level too deep */
 #define RTERR_CONSVIO      -16 /* Value constraint violation */
 #define RTERR_ENDOFFILE    -17 /* Unexpected end of file detected */
