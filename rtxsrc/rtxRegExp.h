@@ -7,7 +7,10 @@
  * whether a whole text is accepted: it runs the automaton over the set of
  * live configurations (state, counter values, progress in a counted atom),
  * so a match costs time linear in the text for a given pattern and never
- * backtracks.
+ * backtracks. A run's memory is the set of live configurations: at most
+ * the states and transitions times the distinct counter values, which
+ * depend on the pattern's bounds (a counter below its minimum keeps its
+ * exact value; at or above it only the smallest value is kept).
  *
  * Everything lives in the heap of the context passed in; compile errors are
  * recorded there with status -34 (RTERR_REGEXP). A compiled regexp is never
