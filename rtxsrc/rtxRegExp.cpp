@@ -797,8 +797,12 @@ void parseCharRange(Parser* p) {
         return;
     }
     p->cur++; /* "-" */
-    if (*p->cur == '[' || *p->cur == ']' || *p->cur == '\0') {
+    if (*p->cur == '[' || *p->cur == ']') {
         REG_ERROR(p, "Expecting the end of a char range");
+        return;
+    }
+    if (*p->cur == '\0') { /* the end of the text reads as the character 0 */
+        REG_ERROR(p, "End of range is before start of range");
         return;
     }
     int32_t e = parseRangeChar(p, "Invalid escape value");

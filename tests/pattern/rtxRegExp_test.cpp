@@ -284,6 +284,7 @@ const ErrorCase kErrorCases[] = {
     {"minimum overflows", "a{2147483648}", "Improper quantifier: bound too large"},
     {"maximum overflows", "a{1,99999999999}", "Improper quantifier: bound too large"},
     {"range backwards", "[z-a]", "End of range is before start of range"},
+    {"range cut off by the end", "[a-", "End of range is before start of range"},
     {"char ref hex digit", "[&#xZ;]", "Char ref: expecting [0-9A-F]"},
     {"char ref digit", "[&#;]", "Char ref: expecting [0-9]"},
     {"char ref semicolon", "[&#65]", "Char ref: expecting ';'"},
