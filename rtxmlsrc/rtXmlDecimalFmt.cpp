@@ -30,9 +30,6 @@ int rtXmlEncDecimalValue(RtxContext* pctxt, double value, const RtXmlDecimalForm
     RTX_ASSERT(0 != pctxt->pXMLInfo);
     RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
 
-    if (rtxIsPlusInfinity(value) || rtxIsMinusInfinity(value) || rtxIsNaN(value))
-        return LOG_RTERRNEW(pctxt, RTERR_INVREAL);
-
     bool negative = value < 0;
     double mag = negative ? -value : value;
     if (mag == 0)
@@ -55,6 +52,11 @@ int rtXmlEncDecimalValue(RtxContext* pctxt, double value, const RtXmlDecimalForm
      * consumed and ignored. */
     F = takeFacet(&pInfo->fractionDigits, F, 0);
     T = takeFacet(&pInfo->totalDigits, T, 1);
+
+    /* Refused only now: the pending facets belonged to this value and must
+     * not fall to an unrelated later one. */
+    if (rtxIsPlusInfinity(value) || rtxIsMinusInfinity(value) || rtxIsNaN(value))
+        return LOG_RTERRNEW(pctxt, RTERR_INVREAL);
 
     double M = 0;
     int E = 0;

@@ -87,6 +87,20 @@ TEST_F(DecimalFmtTest, OneShotFacetsAreUsedOnce) {
     EXPECT_EQ(-1, rtXmlGetCtxtAppInfo(pctxt)->totalDigits);
 }
 
+/* A refused special value still uses up the facets pending for it: they
+ * must not round the next, unrelated value. */
+TEST_F(DecimalFmtTest, RefusedValueConsumesOneShotFacets) {
+    const double specials[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL};
+    for (double special : specials) {
+        SCOPED_TRACE(special);
+        ASSERT_EQ(0, rtXmlSetDigitsFacets(pctxt, 2, 1));
+        clearOutput();
+        EXPECT_EQ(RTERR_INVREAL, rtXmlEncDecimalValue(pctxt, special, nullptr, nullptr, 0));
+        rtxErrReset(pctxt);
+        EXPECT_EQ("123.456", format(123.456, nullptr));
+    }
+}
+
 TEST_F(DecimalFmtTest, FormatFields) {
     struct {
         const char* id;
