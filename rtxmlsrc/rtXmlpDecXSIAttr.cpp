@@ -26,6 +26,7 @@ int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs) {
     if (count < 0)
         return 0;
     int stat = 0;
+    uint32_t declCount = 0;
     for (int i = 0; i < count && stat == 0; i++) {
         RtXmlAttrName attrName;
         int16_t nsIndex = 0;
@@ -36,6 +37,10 @@ int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs) {
         }
         if (nsIndex != XMLRD_NS_XMLNS)
             continue;
+        if (++declCount > RTXMLP_MAX_NSDECLS) {
+            stat = LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
+            break;
+        }
         RtXmlNamespace* ns = (RtXmlNamespace*)rtxMemHeapAllocZ(pctxt, sizeof(RtXmlNamespace));
         if (ns == nullptr) {
             stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
@@ -59,7 +64,12 @@ int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs) {
             stat = LOG_RTERR(pctxt, stat);
             break;
         }
-        rtxDListAppend(pctxt, pNSAttrs, ns);
+        if (rtxDListAppend(pctxt, pNSAttrs, ns) == nullptr) {
+            freeIfLive(pctxt, ns->uri);
+            freeIfLive(pctxt, ns->prefix);
+            freeIfLive(pctxt, ns);
+            stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
+        }
     }
     /* No attribute stays selected: a later value decode reads the
      * element's content, never an attribute's value. */

@@ -5,12 +5,18 @@
 #include "rtXmlPull.h"
 #include "rtxDList.h"
 
+/* Most namespace declarations taken from one start tag. The declarations
+ * are echoed on the response, where each is checked against the others of
+ * its tag: the bound keeps that work small whatever a request holds. */
+#define RTXMLP_MAX_NSDECLS 1024
+
 /* Appends one RtXmlNamespace (heap prefix, "" for the default namespace,
  * and the URI with white space collapsed) per namespace declaration of the
  * current start tag to pNSAttrs, in document order. Afterwards no
  * attribute is selected. Returns 0 (also when the last event is not a
  * start tag); -10 (recorded) when memory runs out, with what was appended
- * before kept; a failed selection or decode with a stack entry. */
+ * before kept; -8 (recorded) for more than RTXMLP_MAX_NSDECLS declarations
+ * on one tag; a failed selection or decode with a stack entry. */
 int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs);
 
 /* Stores the values of xsi:schemaLocation and xsi:noNamespaceSchemaLocation

@@ -400,6 +400,32 @@ TEST(PullAttr, NamespaceDeclarationsCollected) {
     });
 }
 
+/* The declarations of one tag are bounded: they are echoed on the response,
+ * where each is checked against the others of its tag. */
+TEST(PullAttr, NamespaceDeclarationsBoundedPerTag) {
+    for (int n : {RTXMLP_MAX_NSDECLS, RTXMLP_MAX_NSDECLS + 1}) {
+        std::string doc = "<e";
+        for (int i = 0; i < n; i++)
+            doc += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+        doc += "/>";
+        SCOPED_TRACE(n);
+        forEachReadSize(doc, [&](PullSession& s) {
+            ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "e", 0));
+            RtxDList list;
+            rtxDListInit(&list);
+            int stat = rtXmlpGetXmlnsAttrs(s.pctxt, &list);
+            if (n <= RTXMLP_MAX_NSDECLS) {
+                EXPECT_EQ(0, stat);
+                EXPECT_EQ((uint32_t)n, list.count);
+            } else {
+                EXPECT_EQ(RTERR_SEQOVFLW, stat);
+                EXPECT_EQ(RTERR_SEQOVFLW, rtxErrGetLastError(s.pctxt));
+                EXPECT_EQ((uint32_t)RTXMLP_MAX_NSDECLS, list.count);
+            }
+        });
+    }
+}
+
 TEST(PullAttr, SchemaLocationStored) {
     forEachReadSize("<e xmlns:xsi=\"" RTXML_XSI_NS "\" xsi:schemaLocation=\"urn:a a.xsd\" "
                     "xsi:noNamespaceSchemaLocation=\"b.xsd\"/>",
