@@ -38,6 +38,7 @@ typedef struct NsFixup {
     OSBOOL active;        /* a top-level element is being copied */
     uint32_t insertAt;    /* output offset just after its tag name */
     uint32_t mark;        /* stamp of the sets of that element */
+    uint64_t added;       /* bytes of declarations inserted so far */
     RtXmlpTextBuf needed; /* RtXmlpNsDecl* to add, in order of first use */
 } NsFixup;
 
@@ -94,7 +95,15 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
     return stat;
 }
 
-/* Inserts the needed declarations into the finished top-level tag. */
+/* Declarations inserted into a copy may add at most this much, plus
+ * RAW_DECL_RATIO times the bytes copied from the input: one long URI
+ * declared outside and used by many small top-level elements would
+ * otherwise multiply the input many hundred times. */
+#define RAW_DECL_ALLOWANCE (1u << 20)
+#define RAW_DECL_RATIO     8u
+
+/* Inserts the needed declarations into the finished top-level tag. 0, or
+ * -10 when memory or the allowance runs out. */
 static int insertDecls(RtXmlpTextBuf* pOut, NsFixup* fix) {
     fix->active = FALSE;
     RtXmlpTextBuf text;
@@ -117,7 +126,11 @@ static int insertDecls(RtXmlpTextBuf* pOut, NsFixup* fix) {
         if (stat == 0)
             stat = rtXmlpTextBufAppend(&text, "\"", 1);
     }
+    if (stat == 0 &&
+        fix->added + text.len > RAW_DECL_ALLOWANCE + RAW_DECL_RATIO * (pOut->len - fix->added))
+        stat = RTERR_NOMEM;
     if (stat == 0 && text.len > 0 && (stat = rtXmlpTextBufReserve(pOut, text.len)) == 0) {
+        fix->added += text.len;
         memmove(pOut->data + fix->insertAt + text.len, pOut->data + fix->insertAt,
                 pOut->len - fix->insertAt);
         memcpy(pOut->data + fix->insertAt, text.data, text.len);
@@ -206,6 +219,7 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
     fix.active = FALSE;
     fix.insertAt = 0;
     fix.mark = 0;
+    fix.added = 0;
     rtXmlpTextBufInit(&fix.needed, pctxt, FALSE);
     int stat = copyContent(pctxt, pReader, &out, withTags, level, emptyTag, &fix);
     rtXmlpTextBufFree(&fix.needed);

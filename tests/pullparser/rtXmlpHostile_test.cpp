@@ -43,4 +43,42 @@ TEST(PullHostile, RawCopyWithManyOuterDeclarations) {
     }
 }
 
+/* Declarations added to a copy's top-level elements stay within a bound
+ * of the input copied: a long URI declared outside and used by many small
+ * elements fails the copy with -10 instead of multiplying the input. */
+TEST(PullHostile, RawCopyAddedDeclarationsAreBounded) {
+    struct Case {
+        const char* id;
+        size_t uriLen;
+        int elements;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"short URIs, many elements", 40, 5000, 0},
+        {"long URI, few elements", 100000, 3, 0},
+        {"long URI, many elements", 10000, 2000, RTERR_NOMEM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string doc = "<r xmlns:p=\"" + std::string(c.uriLen, 'u') + "\"><w>";
+        for (int i = 0; i < c.elements; i++)
+            doc += "<p:a>1</p:a>";
+        doc += "</w></r>";
+        PullSession s(doc, 0);
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "w", 0));
+        const char* text = "x";
+        EXPECT_EQ(c.status, rtXmlpDecAny(s.pctxt, &text));
+        if (c.status != 0) {
+            EXPECT_EQ(nullptr, text);
+            EXPECT_EQ(c.status, s.newestStatus());
+            continue;
+        }
+        ASSERT_NE(nullptr, text);
+        std::string element = "<p:a xmlns:p=\"" + std::string(c.uriLen, 'u') + "\">1</p:a>";
+        EXPECT_EQ(element.size() * (size_t)c.elements, strlen(text));
+        EXPECT_EQ(0u, std::string(text).find(element + element));
+    }
+}
+
 } // namespace
