@@ -271,40 +271,44 @@ int makeRoom(RtXmlReader* r) {
 
 /* ---- names of open elements ------------------------------------------- */
 
-/* Releases a name pushed on mQNames (its heap copy in stream input). */
-void rtXmlRdFreeStr(RtXmlReader* r, RtXmlStrFrag* f) {
-    if (r->mStreamInput && f->value != nullptr)
-        rtxMemHeapFreePtr(r->mpCtxt, (void*)f->value);
-}
-
-/* The lasting form of a name in the buffer: a heap copy in stream input
- * (the buffer moves on), the name itself in buffer input. Null when the
- * heap refuses the copy. */
-const char* rtXmlRdDupStr(RtXmlReader* r, const char* name, uint32_t len) {
-    if (!r->mStreamInput)
-        return name;
-    char* copy = (char*)rtxMemHeapAlloc(r->mpCtxt, len + 1);
-    if (copy != nullptr) {
-        memcpy(copy, name, len);
-        copy[len] = '\0';
-    }
-    return copy;
-}
-
-/* Pushes the qualified name of the current start tag on mQNames. 0 or -10. */
+/* Pushes the qualified name of the current start tag on mQNames. In stream
+ * input the buffer moves on, so the name's bytes are kept on mQNameText
+ * (the entry's value stays null); in buffer input the entry points into the
+ * buffer. 0 or -10. */
 int pushQName(RtXmlReader* r) {
-    const char* name = rtXmlRdDupStr(r, r->mpBuf + r->mTokenMark + r->mQNameOff, r->mQNameLen);
-    if (name == nullptr)
-        return RD_FAIL(r, RTERR_NOMEM);
+    const char* name = r->mpBuf + r->mTokenMark + r->mQNameOff;
+    uint32_t len = r->mQNameLen;
+    RtXmlReaderStack* text = &r->mQNameText;
+    if (r->mStreamInput) {
+        if (!rtXmlRdStackEnsureCapacity(r->mpCtxt, text, len))
+            return RD_FAIL(r, RTERR_NOMEM);
+        memcpy((char*)text->data + text->count, name, len);
+        text->count += len;
+    }
     RtXmlStrFrag* f = (RtXmlStrFrag*)rtXmlRdStackPushNew(r->mpCtxt, &r->mQNames);
     if (f == nullptr) {
-        RtXmlStrFrag tmp{name, r->mQNameLen};
-        rtXmlRdFreeStr(r, &tmp);
+        if (r->mStreamInput)
+            text->count -= len;
         return RD_FAIL(r, RTERR_NOMEM);
     }
-    f->value = name;
-    f->length = r->mQNameLen;
+    f->value = r->mStreamInput ? nullptr : name;
+    f->length = len;
     return 0;
+}
+
+/* Pops the newest name of mQNames; *ppName gets its bytes, valid until the
+ * next push. Null when no element is open. */
+RtXmlStrFrag* popQName(RtXmlReader* r, const char** ppName) {
+    RtXmlStrFrag* f = (RtXmlStrFrag*)rtXmlRdStackPop(&r->mQNames);
+    if (f == nullptr)
+        return nullptr;
+    if (f->value != nullptr) {
+        *ppName = f->value;
+    } else {
+        r->mQNameText.count -= (uint32_t)f->length;
+        *ppName = (const char*)r->mQNameText.data + r->mQNameText.count;
+    }
+    return f;
 }
 
 /* ---- namespaces ------------------------------------------------------- */
@@ -892,11 +896,11 @@ int processEndElement(RtXmlReader* r) {
             r->mEndNameEnd = cur;
         r->mLocalNameLen = r->mEndNameEnd - r->mLocalNameOff;
         const char* name = r->mpBuf + r->mTokenMark;
-        RtXmlStrFrag* f = (RtXmlStrFrag*)rtXmlRdStackPop(&r->mQNames);
+        const char* openName = nullptr;
+        RtXmlStrFrag* f = popQName(r, &openName);
         bool match = false;
         if (f != nullptr) {
-            match = f->length == r->mEndNameEnd && rtxUTF8StrnEqual(f->value, name, r->mEndNameEnd);
-            rtXmlRdFreeStr(r, f);
+            match = f->length == r->mEndNameEnd && rtxUTF8StrnEqual(openName, name, r->mEndNameEnd);
             endElement(r, r->mPos + 1);
         }
         r->mPos++;
@@ -1259,9 +1263,8 @@ void initDocument(RtXmlReader* r) {
     memset(r->mTokenStates, 0, sizeof(r->mTokenStates));
     r->mDelayedTaskCount = r->mDelayedTaskHead = 0;
     r->mAttrs.count = 0;
-    for (uint32_t i = 0; i < r->mQNames.count; i++)
-        rtXmlRdFreeStr(r, (RtXmlStrFrag*)r->mQNames.data + i);
     r->mQNames.count = 0;
+    r->mQNameText.count = 0;
     r->mNamespaces.count = 0;
     if (r->mpNsBuckets != nullptr)
         for (uint32_t i = 0; i < r->mNsBucketCount; i++)
@@ -1307,6 +1310,7 @@ RtXmlReader* rtXmlRdCreateXmlReader(RtxContext* pctxt) {
     r->mpCtxt = pctxt;
     rtXmlRdStackInit(&r->mAttrs, sizeof(RtXmlReaderAttr));
     rtXmlRdStackInit(&r->mQNames, sizeof(RtXmlStrFrag));
+    rtXmlRdStackInit(&r->mQNameText, 1);
     rtXmlRdStackInit(&r->mNamespaces, sizeof(RtXmlReaderNamespace));
     rtXmlRdStackInit(&r->mMarks, sizeof(RtXmlReaderMark));
     initDocument(r);

@@ -217,6 +217,9 @@ typedef struct RtXmlReader {
     int32_t mLineEnd;        /* character data: after a carriage return */
     int32_t* mpNsBuckets;    /* hash heads into mNamespaces, or null */
     uint32_t mNsBucketCount; /* a power of two */
+    /* Stream input: the bytes of the names on mQNames, end to end, so that
+     * opening and closing an element costs no heap call. */
+    RtXmlReaderStack mQNameText;
 } RtXmlReader;
 
 /* ---- creation and reset ---- */

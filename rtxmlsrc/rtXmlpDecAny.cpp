@@ -34,35 +34,26 @@ static int copyTo(RtXmlReader* pReader, RtXmlpTextBuf* pOut, uint32_t end) {
  * own start tag does not declare. They are added to its start tag once the
  * element is complete. */
 typedef struct NsFixup {
-    int32_t outerLevel;     /* declarations at most this deep are outside */
-    OSBOOL active;          /* a top-level element is being copied */
-    uint32_t insertAt;      /* output offset just after its tag name */
-    RtXmlpTextBuf shadowed; /* RtXmlpNsDecl* its own tag redeclares */
-    RtXmlpTextBuf needed;   /* RtXmlpNsDecl* to add */
+    int32_t outerLevel;   /* declarations at most this deep are outside */
+    OSBOOL active;        /* a top-level element is being copied */
+    uint32_t insertAt;    /* output offset just after its tag name */
+    uint32_t mark;        /* stamp of the sets of that element */
+    uint64_t added;       /* bytes of declarations inserted so far */
+    RtXmlpTextBuf needed; /* RtXmlpNsDecl* to add, in order of first use */
 } NsFixup;
 
-static bool holds(const RtXmlpTextBuf* pSet, const RtXmlpNsDecl* decl) {
-    const RtXmlpNsDecl* const* items = (const RtXmlpNsDecl* const*)pSet->data;
-    for (uint32_t i = 0; i < pSet->len / sizeof(decl); i++) {
-        if (items[i] == decl)
-            return true;
-    }
-    return false;
-}
-
-static int addTo(RtXmlpTextBuf* pSet, const RtXmlpNsDecl* decl) {
-    return holds(pSet, decl) ? 0 : rtXmlpTextBufAppend(pSet, &decl, sizeof(decl));
-}
-
 /* A prefix used in the subtree: its outside declaration is needed unless
- * the top-level tag declares it again. */
+ * the top-level tag declares it again. Membership in the needed and
+ * shadowed sets is a stamp on the declaration, so each use costs constant
+ * time however many declarations are in scope. */
 static int usePrefix(RtxContext* pctxt, NsFixup* fix, const char* prefix, uint32_t len) {
     if (len == 3 && memcmp(prefix, "xml", 3) == 0)
         return 0;
-    const RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, fix->outerLevel);
-    if (decl == nullptr || holds(&fix->shadowed, decl))
+    RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, fix->outerLevel);
+    if (decl == nullptr || decl->shadowedMark == fix->mark || decl->neededMark == fix->mark)
         return 0;
-    return addTo(&fix->needed, decl);
+    decl->neededMark = fix->mark;
+    return rtXmlpTextBufAppend(&fix->needed, &decl, sizeof(decl));
 }
 
 /* Notes the namespaces the current start tag uses; for a top-level tag
@@ -72,7 +63,8 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
     if (top) {
         fix->active = TRUE;
         fix->insertAt = tagOffset + 1 + pReader->mQNameLen;
-        fix->shadowed.len = fix->needed.len = 0;
+        fix->mark = rtXmlpNsScopeNewMark(pctxt);
+        fix->needed.len = 0;
     }
     /* Two passes: the tag's own declarations first, wherever they stand
      * among its attributes, then the prefixes it uses. */
@@ -88,10 +80,10 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                     : (attr->prefixLen == 5 && memcmp(base + attr->prefixOff, "xmlns", 5) == 0);
             if (pass == 0 && isDecl && top) {
                 uint32_t n = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
-                const RtXmlpNsDecl* outer =
+                RtXmlpNsDecl* outer =
                     rtXmlpNsScopeFind(pctxt, base + attr->localNameOff, n, fix->outerLevel);
                 if (outer != nullptr)
-                    stat = addTo(&fix->shadowed, outer);
+                    outer->shadowedMark = fix->mark;
             } else if (pass == 1 && !isDecl && attr->prefixLen > 0) {
                 stat = usePrefix(pctxt, fix, base + attr->prefixOff, attr->prefixLen);
             }
@@ -103,7 +95,15 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
     return stat;
 }
 
-/* Inserts the needed declarations into the finished top-level tag. */
+/* Declarations inserted into a copy may add at most this much, plus
+ * RAW_DECL_RATIO times the bytes copied from the input: one long URI
+ * declared outside and used by many small top-level elements would
+ * otherwise multiply the input many hundred times. */
+#define RAW_DECL_ALLOWANCE (1u << 20)
+#define RAW_DECL_RATIO     8u
+
+/* Inserts the needed declarations into the finished top-level tag. 0, or
+ * -10 when memory or the allowance runs out. */
 static int insertDecls(RtXmlpTextBuf* pOut, NsFixup* fix) {
     fix->active = FALSE;
     RtXmlpTextBuf text;
@@ -126,7 +126,11 @@ static int insertDecls(RtXmlpTextBuf* pOut, NsFixup* fix) {
         if (stat == 0)
             stat = rtXmlpTextBufAppend(&text, "\"", 1);
     }
+    if (stat == 0 &&
+        fix->added + text.len > RAW_DECL_ALLOWANCE + RAW_DECL_RATIO * (pOut->len - fix->added))
+        stat = RTERR_NOMEM;
     if (stat == 0 && text.len > 0 && (stat = rtXmlpTextBufReserve(pOut, text.len)) == 0) {
+        fix->added += text.len;
         memmove(pOut->data + fix->insertAt + text.len, pOut->data + fix->insertAt,
                 pOut->len - fix->insertAt);
         memcpy(pOut->data + fix->insertAt, text.data, text.len);
@@ -214,10 +218,10 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
     fix.outerLevel = withTags ? level - 1 : level;
     fix.active = FALSE;
     fix.insertAt = 0;
-    rtXmlpTextBufInit(&fix.shadowed, pctxt, FALSE);
+    fix.mark = 0;
+    fix.added = 0;
     rtXmlpTextBufInit(&fix.needed, pctxt, FALSE);
     int stat = copyContent(pctxt, pReader, &out, withTags, level, emptyTag, &fix);
-    rtXmlpTextBufFree(&fix.shadowed);
     rtXmlpTextBufFree(&fix.needed);
     rtXmlRdResetMarkedPos(pReader);
     if (stat == RTERR_NOMEM)

@@ -128,7 +128,10 @@ int rtXmlpGetNextAllElemID(RtxContext* pctxt, const RtXmlElemDescr* pElemTab, si
     if (id == XML_OK_EOB)
         return id;
     if (id >= 0 && count >= maxCount) {
-        /* The element has been consumed and its name pushed. */
+        /* The element has been consumed and its name pushed; with a
+         * wildcard in the group it is taken as wildcard content. */
+        if (wildcardID >= 0)
+            return wildcardID;
         RtXmlStrFrag name;
         rtXmlRdGetTagName(rtXmlpReaderOf(pctxt), &name, nullptr);
         rtxErrAddStrnParm(pctxt, name.value, (int)name.length);

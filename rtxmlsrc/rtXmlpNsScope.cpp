@@ -1,7 +1,8 @@
 /* rtXmlpNsScope.cpp - copies of the namespace declarations on the start
  * tags the pull-parser interface has consumed and whose elements are still
  * open (see rtXmlpUtil.h). Only declarations are copied, so the list stays
- * as short as the declarations in scope. */
+ * as short as the declarations in scope; a hash of the prefixes keeps a
+ * lookup constant-time however many declarations are in scope. */
 #include "rtXmlpUtil.h"
 
 #include "rtxError.h"
@@ -13,8 +14,40 @@
 typedef struct RtXmlpNsInfo {
     RtxAppInfoFunc freeFunc; /* null: the record goes with the heap */
     RtxAppInfoFunc resetFunc;
-    RtxDList decls; /* RtXmlpNsDecl*, outermost first */
+    RtxDList decls;         /* RtXmlpNsDecl*, outermost first */
+    RtXmlpNsDecl** buckets; /* newest declaration per hash bucket, or null */
+    uint32_t bucketCount;   /* a power of two, at least decls.count */
+    uint32_t lastMark;      /* newest stamp given out */
 } RtXmlpNsInfo;
+
+static uint32_t bucketOf(const RtXmlpNsInfo* info, const char* p, uint32_t n) {
+    uint32_t h = 2166136261u; /* FNV-1a */
+    for (uint32_t i = 0; i < n; i++)
+        h = (h ^ (uint8_t)p[i]) * 16777619u;
+    return h & (info->bucketCount - 1);
+}
+
+/* Makes room in the hash for one more declaration, rebuilding the chains
+ * when the table doubles. FALSE when no memory. */
+static bool reserveBucket(RtxContext* pctxt, RtXmlpNsInfo* info) {
+    if (info->decls.count < info->bucketCount)
+        return true;
+    uint32_t count = (info->bucketCount == 0) ? 16 : info->bucketCount * 2;
+    RtXmlpNsDecl** buckets =
+        (RtXmlpNsDecl**)rtxMemHeapAllocZ(pctxt, count * (uint32_t)sizeof(RtXmlpNsDecl*));
+    if (buckets == nullptr)
+        return false;
+    rtxMemHeapFreePtr(pctxt, info->buckets);
+    info->buckets = buckets;
+    info->bucketCount = count;
+    for (RtxDListNode* n = info->decls.head; n != nullptr; n = n->next) {
+        RtXmlpNsDecl* decl = (RtXmlpNsDecl*)n->data;
+        uint32_t h = bucketOf(info, decl->prefix, decl->prefixLen);
+        decl->bucketNext = buckets[h];
+        buckets[h] = decl;
+    }
+    return true;
+}
 
 /* A heap reset frees the record; forget it first. */
 static int resetNsInfo(RtxContext* pctxt) {
@@ -53,7 +86,7 @@ void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader) {
         if (attr->nsIndex != XMLRD_NS_XMLNS)
             continue;
         RtXmlpNsInfo* info = nsInfo(pctxt, true);
-        RtXmlpNsDecl* decl = (info == nullptr)
+        RtXmlpNsDecl* decl = (info == nullptr || !reserveBucket(pctxt, info))
                                  ? nullptr
                                  : (RtXmlpNsDecl*)rtxMemHeapAllocZ(pctxt, sizeof(RtXmlpNsDecl));
         if (decl == nullptr)
@@ -71,6 +104,9 @@ void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader) {
             rtxMemHeapFreePtr(pctxt, decl);
             return;
         }
+        uint32_t h = bucketOf(info, decl->prefix, decl->prefixLen);
+        decl->bucketNext = info->buckets[h];
+        info->buckets[h] = decl;
     }
 }
 
@@ -82,6 +118,8 @@ void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level) {
         RtXmlpNsDecl* decl = (RtXmlpNsDecl*)info->decls.tail->data;
         if (decl->level <= level)
             break;
+        /* The newest declaration heads its bucket. */
+        info->buckets[bucketOf(info, decl->prefix, decl->prefixLen)] = decl->bucketNext;
         rtxMemHeapFreePtr(pctxt, decl->prefix);
         rtxMemHeapFreePtr(pctxt, decl->uri);
         rtxMemHeapFreePtr(pctxt, decl);
@@ -89,16 +127,28 @@ void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level) {
     }
 }
 
-const RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
-                                      int32_t maxLevel) {
+RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
+                                int32_t maxLevel) {
     RtXmlpNsInfo* info = nsInfo(pctxt, false);
-    if (info == nullptr)
+    if (info == nullptr || info->buckets == nullptr)
         return nullptr;
-    for (RtxDListNode* n = info->decls.tail; n != nullptr; n = n->prev) {
-        RtXmlpNsDecl* decl = (RtXmlpNsDecl*)n->data;
+    RtXmlpNsDecl* decl = info->buckets[bucketOf(info, prefix, prefixLen)];
+    for (; decl != nullptr; decl = decl->bucketNext) {
         if (decl->level <= maxLevel && decl->prefixLen == prefixLen &&
             memcmp(decl->prefix, prefix, prefixLen) == 0)
             return decl;
     }
     return nullptr;
+}
+
+uint32_t rtXmlpNsScopeNewMark(RtxContext* pctxt) {
+    RtXmlpNsInfo* info = nsInfo(pctxt, false);
+    if (info == nullptr)
+        return 1;                /* no declarations to mark */
+    if (++info->lastMark == 0) { /* wrapped: clear the old stamps */
+        for (RtxDListNode* n = info->decls.head; n != nullptr; n = n->next)
+            ((RtXmlpNsDecl*)n->data)->neededMark = ((RtXmlpNsDecl*)n->data)->shadowedMark = 0;
+        info->lastMark = 1;
+    }
+    return info->lastMark;
 }

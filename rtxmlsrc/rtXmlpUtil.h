@@ -97,6 +97,11 @@ typedef struct RtXmlpNsDecl {
     uint32_t prefixLen; /* 0 = the default namespace */
     char* prefix;       /* NUL-terminated copy */
     char* uri;          /* the value as written (NUL-terminated copy) */
+    /* Private to the raw copy: stamps of the top-level element whose
+     * needed and shadowed sets hold this declaration. */
+    uint32_t neededMark, shadowedMark;
+    /* Private: the next older declaration in the same hash bucket. */
+    struct RtXmlpNsDecl* bucketNext;
 } RtXmlpNsDecl;
 
 /* Records the declarations of the current start tag (just consumed, at the
@@ -106,7 +111,9 @@ void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader);
 void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level);
 /* The newest recorded declaration of the prefix on an element at most at
  * maxLevel, or null. */
-const RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
-                                      int32_t maxLevel);
+RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
+                                int32_t maxLevel);
+/* A fresh non-zero stamp for the marks of RtXmlpNsDecl. */
+uint32_t rtXmlpNsScopeNewMark(RtxContext* pctxt);
 
 #endif

@@ -285,12 +285,14 @@ TEST(PullLookup, AllGroup) {
         std::string body;
         size_t maxCount;
         std::vector<int> ids;
+        int32_t wildcardID;
     };
     const std::vector<Case> cases = {
-        {"any order", "<c/><a/><b/>", 3, {2, 0, 1, XML_OK_EOB}},
-        {"duplicate", "<a/><a/>", 3, {0, RTERR_SETDUPL}},
-        {"too many", "<a/><b/>", 1, {0, RTERR_UNEXPELEM}},
-        {"unknown skipped", "<z/><a/>", 3, {0, XML_OK_EOB}},
+        {"any order", "<c/><a/><b/>", 3, {2, 0, 1, XML_OK_EOB}, -1},
+        {"duplicate", "<a/><a/>", 3, {0, RTERR_SETDUPL}, -1},
+        {"too many", "<a/><b/>", 1, {0, RTERR_UNEXPELEM}, -1},
+        {"too many, wildcard", "<a/><b/>", 1, {0, 7, XML_OK_EOB}, 7},
+        {"unknown skipped", "<z/><a/>", 3, {0, XML_OK_EOB}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -300,8 +302,8 @@ TEST(PullLookup, AllGroup) {
             size_t count = 0;
             std::vector<int> ids;
             for (;;) {
-                int id =
-                    rtXmlpGetNextAllElemID(s.pctxt, kSeqElems, 3, order, count, c.maxCount, -1);
+                int id = rtXmlpGetNextAllElemID(s.pctxt, kSeqElems, 3, order, count, c.maxCount,
+                                                c.wildcardID);
                 ids.push_back(id);
                 if (id < 0 || id == XML_OK_EOB)
                     break;
