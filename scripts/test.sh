@@ -42,8 +42,14 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
         work=$(mktemp -d)
         [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
         echo "-- $name for ${FUZZ_SECONDS:-60}s"
-        "$fuzz_dir/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-60}" \
-            -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$work"
+        log="$fuzz_dir/$name.log"
+        if ! "$fuzz_dir/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-60}" \
+            -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$work" >"$log" 2>&1; then
+            tail -n 80 "$log"
+            echo "fuzz target $name failed (full log: $log)"
+            exit 1
+        fi
+        grep -E '^Done [0-9]+ runs' "$log" || true
         rm -rf "$work"
     done
 fi
