@@ -105,6 +105,24 @@ const char* rtXmlpTextBufCStr(RtXmlpTextBuf* pBuf) {
     return (const char*)pBuf->data;
 }
 
+void rtXmlpTextBufTakeOctets(RtXmlpTextBuf* pBuf, RtxOctets* pvalue) {
+    uint8_t* data = pBuf->data;
+    uint32_t n = pBuf->len;
+    if (pvalue == nullptr || n == 0) {
+        rtXmlpTextBufFree(pBuf);
+        return;
+    }
+    if (pBuf->cap != n) {
+        uint8_t* fitted = (uint8_t*)rtxMemHeapRealloc(pBuf->pctxt, data, n);
+        if (fitted != nullptr)
+            data = fitted;
+    }
+    pvalue->numocts = n;
+    pvalue->data = data;
+    pBuf->data = nullptr;
+    pBuf->len = pBuf->cap = 0;
+}
+
 void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf) {
     if (pBuf->data != nullptr && !pBuf->local)
         rtxMemHeapFreePtr(pBuf->pctxt, pBuf->data);

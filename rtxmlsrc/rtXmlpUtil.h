@@ -7,6 +7,7 @@
 #ifndef RTXMLPUTIL_H
 #define RTXMLPUTIL_H
 
+#include "rtXmlCommonDefs.h"
 #include "rtXmlContext.h"
 #include "rtXmlPull.h"
 
@@ -51,6 +52,10 @@ char* rtXmlpTextBufTake(RtXmlpTextBuf* pBuf);
 const char* rtXmlpTextBufCStr(RtXmlpTextBuf* pBuf);
 /* Frees the block. */
 void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf);
+/* Hands the bytes over as a decoded binary value: *pvalue gets the block,
+ * fitted to its length when memory allows. With pvalue null or no bytes the
+ * block is freed and *pvalue (if given) is left as it is. */
+void rtXmlpTextBufTakeOctets(RtXmlpTextBuf* pBuf, RtxOctets* pvalue);
 
 /* Consumer of the chunks of a value: 0 to go on, or a failure status,
  * which the reading loop records as a new error. */
