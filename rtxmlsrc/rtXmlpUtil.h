@@ -74,6 +74,15 @@ typedef int (*RtXmlpChunkFunc)(void* state, const char* chunk, uint32_t len);
  * section. */
 int rtXmlpReadValue(RtxContext* pctxt, RtXmlpChunkFunc func, void* state, OSBOOL* pCData);
 
+/* Brings the reader to the next start tag of a child of the element at
+ * level (-1: the element of the last consumed start tag) without consuming
+ * it. Returns 0 with the tag's name and namespace index; XML_OK_EOB when the
+ * element has ended; or a recorded failure: the reader's, or -212 / -211
+ * for an end or start tag out of place, with its name as parameter. The
+ * records carry module (the caller's). */
+int rtXmlpNextChildTag(RtxContext* pctxt, RtXmlReader* pReader, int32_t level, RtXmlStrFrag* pName,
+                       int16_t* pNsIndex, const char* module);
+
 /* TRUE for a decimal digit. */
 inline bool rtXmlpIsDigit(char c) {
     return c >= '0' && c <= '9';
