@@ -57,6 +57,14 @@ int rtXmlpNextChildTag(RtxContext* pctxt, RtXmlReader* pReader, int32_t level, R
     return 0;
 }
 
+int rtXmlpValueStatus(RtxContext* pctxt, int stat, const char* module, int line) {
+    if (stat == RTXMLP_EMPTY_VALUE)
+        return rtXmlpErrSetNewData(pctxt, RTERR_INVFORMAT, module, line);
+    if (stat < 0)
+        return rtxErrSetData(pctxt, stat, module, line);
+    return 0;
+}
+
 /* ---- text buffer ---- */
 
 void rtXmlpTextBufInit(RtXmlpTextBuf* pBuf, RtxContext* pctxt, OSBOOL exact) {

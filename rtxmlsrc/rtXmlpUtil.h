@@ -83,6 +83,12 @@ int rtXmlpReadValue(RtxContext* pctxt, RtXmlpChunkFunc func, void* state, OSBOOL
 int rtXmlpNextChildTag(RtxContext* pctxt, RtXmlReader* pReader, int32_t level, RtXmlStrFrag* pName,
                        int16_t* pNsIndex, const char* module);
 
+/* The status of a typed value decoder after rtXmlpReadValue (and its own
+ * checks): a value without data records -22 as a new error, another failure
+ * gets a stack entry; 0 otherwise. The records carry module and line. */
+int rtXmlpValueStatus(RtxContext* pctxt, int stat, const char* module, int line);
+#define LOG_RTXMLPVALUE(pctxt, stat) rtXmlpValueStatus(pctxt, stat, RTX_THIS_MODULE, __LINE__)
+
 /* TRUE for a decimal digit. */
 inline bool rtXmlpIsDigit(char c) {
     return c >= '0' && c <= '9';
