@@ -605,6 +605,14 @@ inline int curByte(RtXmlReader* r) {
     return XB_ERR;
 }
 
+/* For a negative curByte result: the input ended (XB_EOF) or failed (XB_ERR)
+ * inside a token; the token is dropped and the step reports XMLRD_TOKEN_EOF
+ * or the failure. */
+inline int tokenStopped(RtXmlReader* r, int32_t& st, int b) {
+    st = 0;
+    return b == XB_EOF ? XMLRD_TOKEN_EOF : r->mLastError;
+}
+
 /* In buffer input, checks more bytes so that step-wise hand-outs happen only
  * at the real end of the input. */
 inline void extendScan(RtXmlReader* r) {
@@ -718,14 +726,8 @@ int processStartElement(RtXmlReader* r) {
     }
     for (;;) {
         int b = curByte(r);
-        if (b == XB_EOF) {
-            st = 0;
-            return XMLRD_TOKEN_EOF;
-        }
-        if (b == XB_ERR) {
-            st = 0;
-            return r->mLastError;
-        }
+        if (b < 0)
+            return tokenStopped(r, st, b);
         int prev = st;
         int next = kStartTagTransitions[prev][getSymbolIndex(b)];
         if (next == prev) {
@@ -866,14 +868,8 @@ int processEndElement(RtXmlReader* r) {
     }
     for (;;) {
         int b = curByte(r);
-        if (b == XB_EOF) {
-            st = 0;
-            return XMLRD_TOKEN_EOF;
-        }
-        if (b == XB_ERR) {
-            st = 0;
-            return r->mLastError;
-        }
+        if (b < 0)
+            return tokenStopped(r, st, b);
         int prev = st;
         int next = kEndTagTransitions[prev][getSymbolIndex(b)];
         if (next == 0) {
@@ -991,14 +987,8 @@ int processCharacters(RtXmlReader* r) {
             }
         }
         int b = curByte(r);
-        if (b == XB_EOF) {
-            st = 0;
-            return XMLRD_TOKEN_EOF;
-        }
-        if (b == XB_ERR) {
-            st = 0;
-            return r->mLastError;
-        }
+        if (b < 0)
+            return tokenStopped(r, st, b);
         /* Fast path: plain text in state 1. */
         if (st == 1 && !r->mCharsNotExpected) {
             uint32_t p = r->mPos;
@@ -1183,14 +1173,8 @@ int processCDATA(RtXmlReader* r) {
             }
         }
         int b = curByte(r);
-        if (b == XB_EOF) {
-            st = 0;
-            return XMLRD_TOKEN_EOF;
-        }
-        if (b == XB_ERR) {
-            st = 0;
-            return r->mLastError;
-        }
+        if (b < 0)
+            return tokenStopped(r, st, b);
         if (st == 8) {
             /* Fast path: content up to the next "]". */
             const char* s = r->mpBuf + r->mPos;

@@ -30,9 +30,7 @@ int rtXmlpDecBigInt(RtxContext* pctxt, const char** ppvalue) {
     int stat = rtXmlpReadValue(pctxt, feedBigInt, &st, nullptr);
     if (stat != 0) {
         rtXmlpTextBufFree(&st.text);
-        if (stat == RTXMLP_EMPTY_VALUE)
-            return LOG_RTXMLPERRNEW(pctxt, RTERR_INVFORMAT);
-        return LOG_RTERR(pctxt, stat);
+        return LOG_RTXMLPVALUE(pctxt, stat);
     }
     char* text = rtXmlpTextBufTake(&st.text);
     if (text == nullptr) {

@@ -55,10 +55,9 @@ int rtXmlpDecBool(RtxContext* pctxt, OSBOOL* pvalue) {
     rtXmlRdSetWhiteSpaceMode(rtXmlpReaderOf(pctxt), XMLRD_WS_COLLAPSE);
     BoolState st = {nullptr, 0, 0, FALSE};
     int stat = rtXmlpReadValue(pctxt, feedBool, &st, nullptr);
-    if (stat == RTXMLP_EMPTY_VALUE)
-        return LOG_RTXMLPERRNEW(pctxt, RTERR_INVFORMAT);
-    if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+    stat = LOG_RTXMLPVALUE(pctxt, stat);
+    if (stat != 0)
+        return stat;
     if (st.count != st.wordLen)
         return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
     if (pvalue != nullptr)

@@ -93,10 +93,9 @@ int rtXmlpDecDecimal(RtxContext* pctxt, double* pvalue, int totalDigits, int fra
             value = 0.0;
     }
     rtXmlpTextBufFree(&st.text);
-    if (stat == RTXMLP_EMPTY_VALUE)
-        return LOG_RTXMLPERRNEW(pctxt, RTERR_INVFORMAT);
-    if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+    stat = LOG_RTXMLPVALUE(pctxt, stat);
+    if (stat != 0)
+        return stat;
     if (pvalue != nullptr)
         *pvalue = value;
     return 0;

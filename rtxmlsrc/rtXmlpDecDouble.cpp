@@ -153,10 +153,9 @@ int rtXmlpDecDouble(RtxContext* pctxt, double* pvalue) {
         }
     }
     rtXmlpTextBufFree(&st.mantissa);
-    if (stat == RTXMLP_EMPTY_VALUE)
-        return LOG_RTXMLPERRNEW(pctxt, RTERR_INVFORMAT);
-    if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+    stat = LOG_RTXMLPVALUE(pctxt, stat);
+    if (stat != 0)
+        return stat;
     if (pvalue != nullptr)
         *pvalue = value;
     return 0;

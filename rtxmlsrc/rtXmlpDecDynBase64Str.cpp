@@ -82,18 +82,6 @@ int rtXmlpDecDynBase64Str(RtxContext* pctxt, RtxOctets* pvalue) {
         rtXmlpTextBufFree(&st.bytes);
         return LOG_RTERR(pctxt, stat);
     }
-    uint8_t* data = st.bytes.data;
-    uint32_t n = st.bytes.len;
-    if (pvalue == nullptr || n == 0) {
-        rtXmlpTextBufFree(&st.bytes);
-        return 0;
-    }
-    if (st.bytes.cap != n) {
-        uint8_t* fitted = (uint8_t*)rtxMemHeapRealloc(pctxt, data, n);
-        if (fitted != nullptr)
-            data = fitted;
-    }
-    pvalue->numocts = n;
-    pvalue->data = data;
+    rtXmlpTextBufTakeOctets(&st.bytes, pvalue);
     return 0;
 }

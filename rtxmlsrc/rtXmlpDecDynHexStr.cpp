@@ -61,16 +61,6 @@ int rtXmlpDecDynHexStr(RtxContext* pctxt, RtxOctets* pvalue) {
         for (uint32_t i = n; i-- > 0;)
             data[i] = (uint8_t)((data[i] >> 4) | (i > 0 ? (data[i - 1] << 4) : 0));
     }
-    if (pvalue == nullptr || n == 0) {
-        rtXmlpTextBufFree(&st.bytes);
-        return 0;
-    }
-    if (st.bytes.cap != n) {
-        uint8_t* fitted = (uint8_t*)rtxMemHeapRealloc(pctxt, data, n);
-        if (fitted != nullptr)
-            data = fitted;
-    }
-    pvalue->numocts = n;
-    pvalue->data = data;
+    rtXmlpTextBufTakeOctets(&st.bytes, pvalue);
     return 0;
 }

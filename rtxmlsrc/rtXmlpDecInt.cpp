@@ -54,10 +54,9 @@ int rtXmlpDecIntValue(RtxContext* pctxt, OSBOOL isSigned, uint64_t max, uint64_t
     st.isSigned = isSigned;
     st.max = st.limit = max;
     int stat = rtXmlpReadValue(pctxt, feedInt, &st, nullptr);
-    if (stat == RTXMLP_EMPTY_VALUE)
-        return LOG_RTXMLPERRNEW(pctxt, RTERR_INVFORMAT);
-    if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+    stat = LOG_RTXMLPVALUE(pctxt, stat);
+    if (stat != 0)
+        return stat;
     *pMagnitude = st.magnitude;
     *pNegative = st.negative;
     return 0;

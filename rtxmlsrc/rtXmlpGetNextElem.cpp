@@ -13,31 +13,11 @@
 
 int rtXmlpGetNextElem(RtxContext* pctxt, RtXmlElemName* pElemName, int32_t level) {
     RtXmlReader* pReader = rtXmlpGetReader(pctxt);
-    if (level == -1)
-        level = pReader->mConsumedLevel;
-    if (pReader->mConsumedLevel < level)
-        return XML_OK_EOB;
-    RtXmlReaderEvent event = rtXmlRdGetLastEvent(pReader);
-    if (event.kind == XMLRD_END_ELEMENT && event.level == level)
-        return XML_OK_EOB;
-    if (event.kind != XMLRD_START_ELEMENT) {
-        int stat =
-            rtXmlRdNextEvent(pReader, XMLRD_START_ELEMENT | XMLRD_END_ELEMENT, level, &event);
-        if (stat < 0)
-            return LOG_RTERR(pctxt, stat);
-        if (event.kind == XMLRD_END_ELEMENT && event.level == level)
-            return XML_OK_EOB;
-    }
     RtXmlStrFrag name;
     int16_t nsIndex = 0;
-    rtXmlRdGetTagName(pReader, &name, &nsIndex);
-    /* Only a start tag one level down is a child; anything else is a tag
-     * out of place (an unclosed child, or a closed parent). */
-    if (event.kind != XMLRD_START_ELEMENT || event.level != level + 1) {
-        rtxErrAddStrnParm(pctxt, name.value, (int)name.length);
-        return LOG_RTXMLPERRNEW(pctxt, (event.kind == XMLRD_START_ELEMENT) ? XML_E_UNEXPSTARTTAG
-                                                                           : XML_E_UNEXPENDTAG);
-    }
+    int stat = rtXmlpNextChildTag(pctxt, pReader, level, &name, &nsIndex, RTX_THIS_MODULE);
+    if (stat != 0)
+        return stat;
     rtXmlRdMarkLastEventDone(pReader);
     rtXmlpNsScopeEnter(pctxt, pReader);
     pElemName->localName = name;

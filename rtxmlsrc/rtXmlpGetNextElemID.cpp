@@ -41,33 +41,14 @@ static const RtXmlElemDescr* findRow(const RtXmlElemDescr* pElemTab, size_t nRow
 int rtXmlpGetNextElemID(RtxContext* pctxt, const RtXmlElemDescr* pElemTab, size_t nRows,
                         int32_t level, OSBOOL skipUnknown) {
     RtXmlReader* pReader = rtXmlpGetReader(pctxt);
-    if (level == -1)
-        level = pReader->mConsumedLevel;
-    if (pReader->mConsumedLevel < level)
-        return XML_OK_EOB;
-    RtXmlReaderEvent event = rtXmlRdGetLastEvent(pReader);
-    if (event.kind == XMLRD_END_ELEMENT && event.level == level)
-        return XML_OK_EOB;
     for (;;) {
-        if (event.kind != XMLRD_START_ELEMENT) {
-            int stat =
-                rtXmlRdNextEvent(pReader, XMLRD_START_ELEMENT | XMLRD_END_ELEMENT, level, &event);
-            if (stat < 0)
-                return LOG_RTERR(pctxt, stat);
-        }
-        if (event.kind == XMLRD_END_ELEMENT && event.level == level)
-            return XML_OK_EOB;
+        /* After a skipped child the reader stands at its end tag, one level
+         * down: the lookup goes on from there. */
         RtXmlStrFrag name;
         int16_t nsIndex = 0;
-        rtXmlRdGetTagName(pReader, &name, &nsIndex);
-        if (event.kind == XMLRD_END_ELEMENT) {
-            rtxErrAddStrnParm(pctxt, name.value, (int)name.length);
-            return LOG_RTXMLPERRNEW(pctxt, XML_E_UNEXPENDTAG);
-        }
-        if (event.level != level + 1) {
-            rtxErrAddStrnParm(pctxt, name.value, (int)name.length);
-            return LOG_RTXMLPERRNEW(pctxt, XML_E_UNEXPSTARTTAG);
-        }
+        int stat = rtXmlpNextChildTag(pctxt, pReader, level, &name, &nsIndex, RTX_THIS_MODULE);
+        if (stat != 0)
+            return stat;
         rtxDiagPrint(pctxt, "rtXmlpGetNextElemID: localName = '%-*.*s'\n", (int)name.length,
                      (int)name.length, name.value);
         const RtXmlElemDescr* row = findRow(pElemTab, nRows, name, nsIndex);
@@ -82,10 +63,9 @@ int rtXmlpGetNextElemID(RtxContext* pctxt, const RtXmlElemDescr* pElemTab, size_
             return RTERR_UNEXPELEM;
         rtxErrAddStrnParm(pctxt, name.value, (int)name.length);
         LOG_RTXMLPERRNEW(pctxt, RTERR_UNEXPELEM);
-        int stat = rtXmlRdSkipCurrentLevel(pReader);
+        stat = rtXmlRdSkipCurrentLevel(pReader);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
-        event = rtXmlRdGetLastEvent(pReader);
     }
 }
 

@@ -2,6 +2,7 @@
  * header). */
 #include "rtXmlpUtil.h"
 
+#include "rtXmlpMatch.h"
 #include "rtxError.h"
 #include "rtxMemory.h"
 
@@ -25,6 +26,43 @@ int rtXmlpErrSetNewData(RtxContext* pctxt, int status, const char* module, int l
         return status;
     }
     return rtxErrSetNewData(pctxt, status, module, line);
+}
+
+int rtXmlpNextChildTag(RtxContext* pctxt, RtXmlReader* pReader, int32_t level, RtXmlStrFrag* pName,
+                       int16_t* pNsIndex, const char* module) {
+    if (level == -1)
+        level = pReader->mConsumedLevel;
+    if (pReader->mConsumedLevel < level)
+        return XML_OK_EOB;
+    RtXmlReaderEvent event = rtXmlRdGetLastEvent(pReader);
+    if (event.kind == XMLRD_END_ELEMENT && event.level == level)
+        return XML_OK_EOB;
+    if (event.kind != XMLRD_START_ELEMENT) {
+        int stat =
+            rtXmlRdNextEvent(pReader, XMLRD_START_ELEMENT | XMLRD_END_ELEMENT, level, &event);
+        if (stat < 0)
+            return rtxErrSetData(pctxt, stat, module, __LINE__);
+        if (event.kind == XMLRD_END_ELEMENT && event.level == level)
+            return XML_OK_EOB;
+    }
+    rtXmlRdGetTagName(pReader, pName, pNsIndex);
+    /* Only a start tag one level down is a child; anything else is a tag
+     * out of place (an unclosed child, or a closed parent). */
+    if (event.kind != XMLRD_START_ELEMENT || event.level != level + 1) {
+        rtxErrAddStrnParm(pctxt, pName->value, (int)pName->length);
+        return rtXmlpErrSetNewData(
+            pctxt, (event.kind == XMLRD_START_ELEMENT) ? XML_E_UNEXPSTARTTAG : XML_E_UNEXPENDTAG,
+            module, __LINE__);
+    }
+    return 0;
+}
+
+int rtXmlpValueStatus(RtxContext* pctxt, int stat, const char* module, int line) {
+    if (stat == RTXMLP_EMPTY_VALUE)
+        return rtXmlpErrSetNewData(pctxt, RTERR_INVFORMAT, module, line);
+    if (stat < 0)
+        return rtxErrSetData(pctxt, stat, module, line);
+    return 0;
 }
 
 /* ---- text buffer ---- */
@@ -103,6 +141,24 @@ const char* rtXmlpTextBufCStr(RtXmlpTextBuf* pBuf) {
         return nullptr;
     pBuf->data[pBuf->len] = '\0';
     return (const char*)pBuf->data;
+}
+
+void rtXmlpTextBufTakeOctets(RtXmlpTextBuf* pBuf, RtxOctets* pvalue) {
+    uint8_t* data = pBuf->data;
+    uint32_t n = pBuf->len;
+    if (pvalue == nullptr || n == 0) {
+        rtXmlpTextBufFree(pBuf);
+        return;
+    }
+    if (pBuf->cap != n) {
+        uint8_t* fitted = (uint8_t*)rtxMemHeapRealloc(pBuf->pctxt, data, n);
+        if (fitted != nullptr)
+            data = fitted;
+    }
+    pvalue->numocts = n;
+    pvalue->data = data;
+    pBuf->data = nullptr;
+    pBuf->len = pBuf->cap = 0;
 }
 
 void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf) {

@@ -7,6 +7,7 @@
 #ifndef RTXMLPUTIL_H
 #define RTXMLPUTIL_H
 
+#include "rtXmlCommonDefs.h"
 #include "rtXmlContext.h"
 #include "rtXmlPull.h"
 
@@ -51,6 +52,10 @@ char* rtXmlpTextBufTake(RtXmlpTextBuf* pBuf);
 const char* rtXmlpTextBufCStr(RtXmlpTextBuf* pBuf);
 /* Frees the block. */
 void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf);
+/* Hands the bytes over as a decoded binary value: *pvalue gets the block,
+ * fitted to its length when memory allows. With pvalue null or no bytes the
+ * block is freed and *pvalue (if given) is left as it is. */
+void rtXmlpTextBufTakeOctets(RtXmlpTextBuf* pBuf, RtxOctets* pvalue);
 
 /* Consumer of the chunks of a value: 0 to go on, or a failure status,
  * which the reading loop records as a new error. */
@@ -68,6 +73,21 @@ typedef int (*RtXmlpChunkFunc)(void* state, const char* chunk, uint32_t len);
  * entry. *pCData (when given) tells whether a chunk came from a CDATA
  * section. */
 int rtXmlpReadValue(RtxContext* pctxt, RtXmlpChunkFunc func, void* state, OSBOOL* pCData);
+
+/* Brings the reader to the next start tag of a child of the element at
+ * level (-1: the element of the last consumed start tag) without consuming
+ * it. Returns 0 with the tag's name and namespace index; XML_OK_EOB when the
+ * element has ended; or a recorded failure: the reader's, or -212 / -211
+ * for an end or start tag out of place, with its name as parameter. The
+ * records carry module (the caller's). */
+int rtXmlpNextChildTag(RtxContext* pctxt, RtXmlReader* pReader, int32_t level, RtXmlStrFrag* pName,
+                       int16_t* pNsIndex, const char* module);
+
+/* The status of a typed value decoder after rtXmlpReadValue (and its own
+ * checks): a value without data records -22 as a new error, another failure
+ * gets a stack entry; 0 otherwise. The records carry module and line. */
+int rtXmlpValueStatus(RtxContext* pctxt, int stat, const char* module, int line);
+#define LOG_RTXMLPVALUE(pctxt, stat) rtXmlpValueStatus(pctxt, stat, RTX_THIS_MODULE, __LINE__)
 
 /* TRUE for a decimal digit. */
 inline bool rtXmlpIsDigit(char c) {
