@@ -175,20 +175,26 @@ Parser* rtxRegNewParserCtxt(RtxContext* pctxt, const char* pattern) {
     return p;
 }
 
+/* Frees what a parser context and a compiled regexp both own: the pattern
+ * text, the states, the atoms and the counters. */
+template <typename Owner> static void freeOwnedParts(RtxContext* pctxt, Owner* o) {
+    if (o->string != nullptr)
+        rtxMemHeapFreePtr(pctxt, o->string);
+    for (int32_t i = 0; i < o->nbStates; i++)
+        rtxRegFreeState(pctxt, o->states[i]);
+    if (o->states != nullptr)
+        rtxMemHeapFreePtr(pctxt, o->states);
+    for (int32_t i = 0; i < o->nbAtoms; i++)
+        rtxRegFreeAtom(pctxt, o->atoms[i]);
+    if (o->atoms != nullptr)
+        rtxMemHeapFreePtr(pctxt, o->atoms);
+    if (o->counters != nullptr)
+        rtxMemHeapFreePtr(pctxt, o->counters);
+}
+
 void rtxRegFreeParserCtxt(Parser* p) {
     RtxContext* pctxt = p->pctxt;
-    if (p->string != nullptr)
-        rtxMemHeapFreePtr(pctxt, p->string);
-    for (int32_t i = 0; i < p->nbStates; i++)
-        rtxRegFreeState(pctxt, p->states[i]);
-    if (p->states != nullptr)
-        rtxMemHeapFreePtr(pctxt, p->states);
-    for (int32_t i = 0; i < p->nbAtoms; i++)
-        rtxRegFreeAtom(pctxt, p->atoms[i]);
-    if (p->atoms != nullptr)
-        rtxMemHeapFreePtr(pctxt, p->atoms);
-    if (p->counters != nullptr)
-        rtxMemHeapFreePtr(pctxt, p->counters);
+    freeOwnedParts(pctxt, p);
     rtxMemHeapFreePtr(pctxt, p);
 }
 
@@ -1284,18 +1290,7 @@ RtxRegexp* rtxRegexpCompile(RtxContext* pctxt, const char* pattern) {
 void rtxRegFreeRegexp(RtxContext* pctxt, RtxRegexp* re) {
     if (re == nullptr)
         return;
-    if (re->string != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->string);
-    for (int32_t i = 0; i < re->nbStates; i++)
-        rtxRegFreeState(pctxt, re->states[i]);
-    if (re->states != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->states);
-    for (int32_t i = 0; i < re->nbAtoms; i++)
-        rtxRegFreeAtom(pctxt, re->atoms[i]);
-    if (re->atoms != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->atoms);
-    if (re->counters != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->counters);
+    freeOwnedParts(pctxt, re);
     if (re->compact != nullptr)
         rtxMemHeapFreePtr(pctxt, re->compact);
     if (re->transdata != nullptr)
