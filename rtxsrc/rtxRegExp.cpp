@@ -1673,6 +1673,21 @@ bool insertConfig(ExecRun* run, ConfigSet* set, int32_t* cfg) {
     return true;
 }
 
+/* Adds cfg moved along t: the counter resetCount (when >= 0) starts over,
+ * the transition's own counter (when >= 0) counts one more, and the new
+ * configuration stands at the start of t's target. */
+static inline bool addMoved(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp,
+                            int32_t W, const RtxRegTrans& t, int32_t resetCount) {
+    copyConfig(tmp, cfg, W);
+    if (resetCount >= 0)
+        tmp[2 + resetCount] = 0;
+    if (t.counter >= 0)
+        tmp[2 + t.counter]++;
+    tmp[0] = t.to;
+    tmp[1] = 0;
+    return insertConfig(run, set, tmp);
+}
+
 /* Moves of the closure from entry cfg (a copy). */
 bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
     const RtxRegexp* re = run->re;
@@ -1685,27 +1700,16 @@ bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
             if (t.to < 0 || re->states[t.to] == nullptr)
                 continue;
             if (t.atom == nullptr) {
-                copyConfig(tmp, cfg, W);
                 if (t.count >= 0) {
                     int32_t v = cfg[2 + t.count];
                     const RtxRegCounter& ctr = re->counters[t.count];
                     if (v < ctr.min || v > ctr.max)
                         continue;
-                    tmp[2 + t.count] = 0;
                 }
-                if (t.counter >= 0)
-                    tmp[2 + t.counter]++;
-                tmp[0] = t.to;
-                tmp[1] = 0;
-                if (!insertConfig(run, set, tmp))
+                if (!addMoved(run, set, cfg, tmp, W, t, t.count))
                     return false;
             } else if (t.atom->quant == RTXREG_QUANT_RANGE && t.atom->min == 0) {
-                copyConfig(tmp, cfg, W);
-                if (t.counter >= 0)
-                    tmp[2 + t.counter]++;
-                tmp[0] = t.to;
-                tmp[1] = 0;
-                if (!insertConfig(run, set, tmp))
+                if (!addMoved(run, set, cfg, tmp, W, t, -1))
                     return false;
             }
         }
@@ -1715,12 +1719,7 @@ bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
     decodeProgress(pc, &s, &ti);
     const RtxRegTrans& t = re->states[s]->trans[ti];
     if (cfg[1] >= t.atom->min) {
-        copyConfig(tmp, cfg, W);
-        if (t.counter >= 0)
-            tmp[2 + t.counter]++;
-        tmp[0] = t.to;
-        tmp[1] = 0;
-        if (!insertConfig(run, set, tmp))
+        if (!addMoved(run, set, cfg, tmp, W, t, -1))
             return false;
     }
     return true;
