@@ -175,20 +175,26 @@ Parser* rtxRegNewParserCtxt(RtxContext* pctxt, const char* pattern) {
     return p;
 }
 
+/* Frees what a parser context and a compiled regexp both own: the pattern
+ * text, the states, the atoms and the counters. */
+template <typename Owner> static void freeOwnedParts(RtxContext* pctxt, Owner* o) {
+    if (o->string != nullptr)
+        rtxMemHeapFreePtr(pctxt, o->string);
+    for (int32_t i = 0; i < o->nbStates; i++)
+        rtxRegFreeState(pctxt, o->states[i]);
+    if (o->states != nullptr)
+        rtxMemHeapFreePtr(pctxt, o->states);
+    for (int32_t i = 0; i < o->nbAtoms; i++)
+        rtxRegFreeAtom(pctxt, o->atoms[i]);
+    if (o->atoms != nullptr)
+        rtxMemHeapFreePtr(pctxt, o->atoms);
+    if (o->counters != nullptr)
+        rtxMemHeapFreePtr(pctxt, o->counters);
+}
+
 void rtxRegFreeParserCtxt(Parser* p) {
     RtxContext* pctxt = p->pctxt;
-    if (p->string != nullptr)
-        rtxMemHeapFreePtr(pctxt, p->string);
-    for (int32_t i = 0; i < p->nbStates; i++)
-        rtxRegFreeState(pctxt, p->states[i]);
-    if (p->states != nullptr)
-        rtxMemHeapFreePtr(pctxt, p->states);
-    for (int32_t i = 0; i < p->nbAtoms; i++)
-        rtxRegFreeAtom(pctxt, p->atoms[i]);
-    if (p->atoms != nullptr)
-        rtxMemHeapFreePtr(pctxt, p->atoms);
-    if (p->counters != nullptr)
-        rtxMemHeapFreePtr(pctxt, p->counters);
+    freeOwnedParts(pctxt, p);
     rtxMemHeapFreePtr(pctxt, p);
 }
 
@@ -1284,18 +1290,7 @@ RtxRegexp* rtxRegexpCompile(RtxContext* pctxt, const char* pattern) {
 void rtxRegFreeRegexp(RtxContext* pctxt, RtxRegexp* re) {
     if (re == nullptr)
         return;
-    if (re->string != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->string);
-    for (int32_t i = 0; i < re->nbStates; i++)
-        rtxRegFreeState(pctxt, re->states[i]);
-    if (re->states != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->states);
-    for (int32_t i = 0; i < re->nbAtoms; i++)
-        rtxRegFreeAtom(pctxt, re->atoms[i]);
-    if (re->atoms != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->atoms);
-    if (re->counters != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->counters);
+    freeOwnedParts(pctxt, re);
     if (re->compact != nullptr)
         rtxMemHeapFreePtr(pctxt, re->compact);
     if (re->transdata != nullptr)
@@ -1678,6 +1673,21 @@ bool insertConfig(ExecRun* run, ConfigSet* set, int32_t* cfg) {
     return true;
 }
 
+/* Adds cfg moved along t: the counter resetCount (when >= 0) starts over,
+ * the transition's own counter (when >= 0) counts one more, and the new
+ * configuration stands at the start of t's target. */
+static inline bool addMoved(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp,
+                            int32_t W, const RtxRegTrans& t, int32_t resetCount) {
+    copyConfig(tmp, cfg, W);
+    if (resetCount >= 0)
+        tmp[2 + resetCount] = 0;
+    if (t.counter >= 0)
+        tmp[2 + t.counter]++;
+    tmp[0] = t.to;
+    tmp[1] = 0;
+    return insertConfig(run, set, tmp);
+}
+
 /* Moves of the closure from entry cfg (a copy). */
 bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
     const RtxRegexp* re = run->re;
@@ -1690,27 +1700,16 @@ bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
             if (t.to < 0 || re->states[t.to] == nullptr)
                 continue;
             if (t.atom == nullptr) {
-                copyConfig(tmp, cfg, W);
                 if (t.count >= 0) {
                     int32_t v = cfg[2 + t.count];
                     const RtxRegCounter& ctr = re->counters[t.count];
                     if (v < ctr.min || v > ctr.max)
                         continue;
-                    tmp[2 + t.count] = 0;
                 }
-                if (t.counter >= 0)
-                    tmp[2 + t.counter]++;
-                tmp[0] = t.to;
-                tmp[1] = 0;
-                if (!insertConfig(run, set, tmp))
+                if (!addMoved(run, set, cfg, tmp, W, t, t.count))
                     return false;
             } else if (t.atom->quant == RTXREG_QUANT_RANGE && t.atom->min == 0) {
-                copyConfig(tmp, cfg, W);
-                if (t.counter >= 0)
-                    tmp[2 + t.counter]++;
-                tmp[0] = t.to;
-                tmp[1] = 0;
-                if (!insertConfig(run, set, tmp))
+                if (!addMoved(run, set, cfg, tmp, W, t, -1))
                     return false;
             }
         }
@@ -1720,12 +1719,7 @@ bool closeOver(ExecRun* run, ConfigSet* set, const int32_t* cfg, int32_t* tmp) {
     decodeProgress(pc, &s, &ti);
     const RtxRegTrans& t = re->states[s]->trans[ti];
     if (cfg[1] >= t.atom->min) {
-        copyConfig(tmp, cfg, W);
-        if (t.counter >= 0)
-            tmp[2 + t.counter]++;
-        tmp[0] = t.to;
-        tmp[1] = 0;
-        if (!insertConfig(run, set, tmp))
+        if (!addMoved(run, set, cfg, tmp, W, t, -1))
             return false;
     }
     return true;

@@ -130,13 +130,15 @@ static bool hasDirection(uint16_t flags) {
     return (flags & (RTXSTRM_INPUT | RTXSTRM_OUTPUT)) != 0;
 }
 
-int rtxStreamMemoryAttach(RtxContext* pctxt, const uint8_t* data, uint32_t size, uint16_t flags) {
+/* Gives the context a stream when it has none yet, then, when argsValid,
+ * makes the saved descriptor of a memory stream in *ppDesc. */
+static int newMemDesc(RtxContext* pctxt, bool argsValid, RtxMemStreamDesc** ppDesc) {
     if (pctxt->pStream == nullptr) {
         int stat = rtxStreamInit(pctxt);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
     }
-    if (data == nullptr || !hasDirection(flags))
+    if (!argsValid)
         return LOG_RTERRNEW(pctxt, RTERR_INVPARAM);
 
     RtxMemStreamDesc* pDesc = (RtxMemStreamDesc*)rtxMemHeapAllocZ(pctxt, sizeof(RtxMemStreamDesc));
@@ -144,6 +146,15 @@ int rtxStreamMemoryAttach(RtxContext* pctxt, const uint8_t* data, uint32_t size,
         return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
     rtxMemHeapMarkSaved(pctxt, pDesc, TRUE);
     pDesc->pctxt = pctxt;
+    *ppDesc = pDesc;
+    return 0;
+}
+
+int rtxStreamMemoryAttach(RtxContext* pctxt, const uint8_t* data, uint32_t size, uint16_t flags) {
+    RtxMemStreamDesc* pDesc = nullptr;
+    int stat = newMemDesc(pctxt, data != nullptr && hasDirection(flags), &pDesc);
+    if (stat != 0)
+        return stat;
     /* A reading stream never writes through the pointer. */
     pDesc->data = const_cast<uint8_t*>(data);
     pDesc->size = size;
@@ -156,19 +167,10 @@ int rtxStreamMemoryAttach(RtxContext* pctxt, const uint8_t* data, uint32_t size,
 }
 
 int rtxStreamMemoryCreate(RtxContext* pctxt, uint16_t flags) {
-    if (pctxt->pStream == nullptr) {
-        int stat = rtxStreamInit(pctxt);
-        if (stat < 0)
-            return LOG_RTERR(pctxt, stat);
-    }
-    if (!hasDirection(flags))
-        return LOG_RTERRNEW(pctxt, RTERR_INVPARAM);
-
-    RtxMemStreamDesc* pDesc = (RtxMemStreamDesc*)rtxMemHeapAllocZ(pctxt, sizeof(RtxMemStreamDesc));
-    if (pDesc == nullptr)
-        return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
-    rtxMemHeapMarkSaved(pctxt, pDesc, TRUE);
-    pDesc->pctxt = pctxt;
+    RtxMemStreamDesc* pDesc = nullptr;
+    int stat = newMemDesc(pctxt, hasDirection(flags), &pDesc);
+    if (stat != 0)
+        return stat;
 
     RtxStream* pStream = pctxt->pStream;
     installOps(pctxt, pStream, flags);

@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
-/* dataDir is the test folder's RT_TEST_DATA_DIR (<source>/tests/<dir>/data). */
-inline void rtReplayFuzzCorpus(const char* dataDir, const char* target,
-                               int (*entry)(const uint8_t*, size_t)) {
+/* Calls visit with the bytes of every file of fuzz/corpus/<target>/; dataDir
+ * is the test folder's RT_TEST_DATA_DIR (<source>/tests/<dir>/data). The
+ * seed's file name is the trace of whatever visit reports. */
+inline void rtForEachFuzzSeed(const char* dataDir, const char* target,
+                              const std::function<void(std::string&)>& visit) {
     namespace fs = std::filesystem;
     fs::path root = fs::path(dataDir).parent_path().parent_path().parent_path();
     fs::path corpus = root / "fuzz" / "corpus" / target;
@@ -25,10 +28,18 @@ inline void rtReplayFuzzCorpus(const char* dataDir, const char* target,
         SCOPED_TRACE(file.path().filename().string());
         std::ifstream in(file.path(), std::ios::binary);
         std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(0, entry((const uint8_t*)data.data(), data.size()));
+        visit(data);
         count++;
     }
     EXPECT_GT(count, 0);
+}
+
+/* Runs every seed once through the target's entry point. */
+inline void rtReplayFuzzCorpus(const char* dataDir, const char* target,
+                               int (*entry)(const uint8_t*, size_t)) {
+    rtForEachFuzzSeed(dataDir, target, [entry](std::string& data) {
+        EXPECT_EQ(0, entry((const uint8_t*)data.data(), data.size()));
+    });
 }
 
 #endif

@@ -4,34 +4,18 @@
 #ifndef ENCTESTUTIL_H
 #define ENCTESTUTIL_H
 
-#include "rtXmlContext.h"
+#include "../rtXmlEncFixture.h"
 #include "rtXmlDecimalFmt.h"
 #include "rtXmlDoubleFmt.h"
-#include "rtxError.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 
-class EncTest : public ::testing::Test {
+class EncTest : public RtXmlEncFixture {
   protected:
-    RtxContext ctxt;
-    RtxContext* pctxt = &ctxt;
-
-    void SetUp() override {
-        ASSERT_EQ(0, rtXmlInitContext(pctxt));
-        ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
-    }
-    void TearDown() override {
-        rtxFreeContext(pctxt);
-    }
     /* Starts over in the same heap buffer. */
     void clearOutput() {
         ctxt.buffer.byteIndex = 0;
         ctxt.state = 0;
-    }
-    std::string out() const {
-        return std::string((const char*)ctxt.buffer.data, ctxt.buffer.byteIndex);
     }
     /* The text one call writes from an empty output. The status goes to
      * *pStat when given; otherwise it must be 0. */

@@ -1,32 +1,16 @@
 /* Replays the seed corpus of the pull-parser fuzz target on every run, so
  * that inputs once found by fuzzing stay covered by the normal and the
  * sanitizer build. */
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include "../rtFuzzCorpus.h"
 
 #include "../../fuzz/rtXmlpDec_fuzz.cpp"
 
 TEST(rtXmlpDecFuzzCorpus, EverySeedRunsCleanly) {
-    namespace fs = std::filesystem;
-    /* RT_TEST_DATA_DIR is <source>/tests/pullparser/data. */
-    fs::path root = fs::path(RT_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-    fs::path corpus = root / "fuzz" / "corpus" / "rtXmlpDec_fuzz";
-    ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(corpus)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rtForEachFuzzSeed(RT_TEST_DATA_DIR, "rtXmlpDec_fuzz", [](std::string& data) {
         /* Every read size, whatever the seed's own selector byte. */
         for (char sel = 0; sel < 4 && !data.empty(); sel++) {
             data[0] = sel;
             EXPECT_EQ(0, LLVMFuzzerTestOneInput((const uint8_t*)data.data(), data.size()));
         }
-        count++;
-    }
-    EXPECT_GT(count, 0);
+    });
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "rtxContext.h"
 #include "rtxError.h"
 #include "rtxMemory.h"
+#include "rtxSocket.h"
 
 /* A context initialised for one test and freed at its end. */
 struct TestContext {
@@ -46,6 +49,17 @@ inline std::string errorListing(RtxContext* pctxt) {
 /* Status of the newest recorded error, 0 when none. */
 inline int lastErrorStatus(RtxContext* pctxt) {
     return rtxErrGetLastError(pctxt);
+}
+
+/* Opens a socket listening on a free loopback port and gives the port. */
+inline void listenOnLoopback(RtxSocket* pListener, int* pPort) {
+    ASSERT_EQ(0, rtxSocketCreate(pListener));
+    ASSERT_EQ(0, rtxSocketBind(*pListener, 0x7F000001u, 0));
+    ASSERT_EQ(0, rtxSocketListen(*pListener, 1));
+    struct sockaddr_in sa;
+    socklen_t len = sizeof(sa);
+    getsockname(*pListener, (struct sockaddr*)&sa, &len);
+    *pPort = ntohs(sa.sin_port);
 }
 
 /* A connected pair of stream sockets: `near` is given to the code under

@@ -16,6 +16,21 @@
 #include "rtxStream.h"
 #include "rtxStreamSocket.h"
 
+/* Reads head and body of one message; returns the first failure. */
+static int recvMessage(RtxSoapConn* conn, char** body) {
+    int stat = rtxSoapRecvHttp(conn);
+    if (stat == 0)
+        stat = rtxSoapRecvHttpContent(conn, body);
+    return stat;
+}
+
+/* Prepares a connection record without a URL whose context uses the near
+ * end of sp with the given stream flags. */
+static void attachConn(RtxSoapConn* conn, RtxContext* pctxt, SocketPair& sp, uint16_t flags) {
+    ASSERT_EQ(0, rtxSoapInitConn(conn, pctxt, 0, nullptr));
+    ASSERT_EQ(0, rtxStreamSocketAttach(pctxt, sp.near, flags));
+}
+
 TEST(rtxSoapInitConn, PreparesFromURL) {
     struct Case {
         const char* url;
@@ -97,10 +112,7 @@ struct HttpFixture : ::testing::Test {
 
     /* Reads head and body of one message; returns the first failure. */
     int receive() {
-        int stat = rtxSoapRecvHttp(&conn);
-        if (stat == 0)
-            stat = rtxSoapRecvHttpContent(&conn, &body);
-        return stat;
+        return recvMessage(&conn, &body);
     }
 
     /* Closes the stream and returns every byte the far end received. */
@@ -141,8 +153,7 @@ TEST_F(HttpFixture, CutsLongLineAndReadsTheNext) {
     SocketPair sp2;
     TestContext c2;
     RtxSoapConn conn2;
-    ASSERT_EQ(0, rtxSoapInitConn(&conn2, &c2, 0, nullptr));
-    ASSERT_EQ(0, rtxStreamSocketAttach(&c2, sp2.near, RTXSTRM_INPUT));
+    ASSERT_NO_FATAL_FAILURE(attachConn(&conn2, &c2, sp2, RTXSTRM_INPUT));
     sp2.feed(std::string(1500, 'L') + "\r\nnext\r\n");
     ASSERT_EQ(0, rtxSoapRecvHttpLine(&conn2, line, sizeof(line)));
     EXPECT_EQ(1023u, strlen(line));
@@ -182,8 +193,7 @@ TEST(rtxHttpParseHdr, RecordsKnownNames) {
         SocketPair sp;
         TestContext ctx;
         RtxSoapConn conn;
-        ASSERT_EQ(0, rtxSoapInitConn(&conn, &ctx, 0, nullptr));
-        ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT));
+        ASSERT_NO_FATAL_FAILURE(attachConn(&conn, &ctx, sp, RTXSTRM_INPUT));
         sp.feed(std::string("POST / HTTP/1.1\r\n") + c.line + "\r\n\r\n");
         ASSERT_EQ(0, rtxSoapRecvHttp(&conn));
         EXPECT_EQ(c.contentLength, conn.contentLength);
@@ -249,8 +259,7 @@ TEST_F(HttpFixture, ChunkedBodies) {
         SocketPair sp2;
         TestContext c2;
         RtxSoapConn conn2;
-        ASSERT_EQ(0, rtxSoapInitConn(&conn2, &c2, 0, nullptr));
-        ASSERT_EQ(0, rtxStreamSocketAttach(&c2, sp2.near, RTXSTRM_INPUT));
+        ASSERT_NO_FATAL_FAILURE(attachConn(&conn2, &c2, sp2, RTXSTRM_INPUT));
         sp2.feed(std::string("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") + c.chunks);
         ASSERT_EQ(0, rtxSoapRecvHttp(&conn2));
         EXPECT_EQ(1, conn2.chunked);
@@ -337,13 +346,10 @@ TEST(HttpHostileInput, CleanFailureWithinLimits) {
         {
             TestContext ctx;
             RtxSoapConn conn;
-            ASSERT_EQ(0, rtxSoapInitConn(&conn, &ctx, 0, nullptr));
-            ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
+            ASSERT_NO_FATAL_FAILURE(attachConn(&conn, &ctx, sp, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
             sp.feed(c.request);
             char* body = nullptr;
-            int stat = rtxSoapRecvHttp(&conn);
-            if (stat == 0)
-                stat = rtxSoapRecvHttpContent(&conn, &body);
+            int stat = recvMessage(&conn, &body);
             EXPECT_EQ(c.expect, stat);
             if (c.expect != 0) {
                 EXPECT_EQ(RTERR_HTTPERR, lastErrorStatus(&ctx));
@@ -367,8 +373,7 @@ TEST(HttpErrors, FailureStartsAnErrorOfItsOwn) {
         return [request](RtxSoapConn* conn, SocketPair& sp) {
             sp.feed(request);
             char* body = nullptr;
-            int stat = rtxSoapRecvHttp(conn);
-            return (stat == 0) ? rtxSoapRecvHttpContent(conn, &body) : stat;
+            return recvMessage(conn, &body);
         };
     };
     struct Case {
@@ -430,9 +435,8 @@ TEST(HttpErrors, FailureStartsAnErrorOfItsOwn) {
         SocketPair sp;
         TestContext ctx;
         RtxSoapConn conn;
-        ASSERT_EQ(0, rtxSoapInitConn(&conn, &ctx, 0, nullptr));
+        ASSERT_NO_FATAL_FAILURE(attachConn(&conn, &ctx, sp, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
         conn.socket = sp.near;
-        ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
         rtxErrSetNewData(&ctx, RTERR_INVPARAM, "older", 1);
 
         EXPECT_EQ(c.expect, c.run(&conn, sp));
@@ -505,13 +509,8 @@ TEST_F(HttpFixture, SendToClosedPeerFails) {
 TEST(rtxSoapAcceptConn, EchoOverLoopback) {
     RtxSocket listener;
     ASSERT_EQ(0, rtxSocketsInit());
-    ASSERT_EQ(0, rtxSocketCreate(&listener));
-    ASSERT_EQ(0, rtxSocketBind(listener, 0x7F000001u, 0));
-    ASSERT_EQ(0, rtxSocketListen(listener, 1));
-    struct sockaddr_in sa;
-    socklen_t len = sizeof(sa);
-    getsockname(listener, (struct sockaddr*)&sa, &len);
-    int port = ntohs(sa.sin_port);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(listenOnLoopback(&listener, &port));
 
     std::string reply;
     std::thread client([&] {
@@ -587,8 +586,7 @@ TEST(rtxSoapRecvHttp, RepeatedMessagesDoNotAccumulate) {
     AllocationMeter meter;
     TestContext ctx;
     RtxSoapConn conn;
-    ASSERT_EQ(0, rtxSoapInitConn(&conn, &ctx, 0, nullptr));
-    ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
+    ASSERT_NO_FATAL_FAILURE(attachConn(&conn, &ctx, sp, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
     sp.feed(all);
     for (int i = 0; i < 200; i++)
         ASSERT_EQ(0, rtxSoapRecvHttp(&conn));
@@ -598,13 +596,9 @@ TEST(rtxSoapRecvHttp, RepeatedMessagesDoNotAccumulate) {
 /* A client record sends a POST request that a server record reads. */
 TEST(rtxSoapConnect, RequestOverLoopback) {
     RtxSocket listener;
-    ASSERT_EQ(0, rtxSocketCreate(&listener));
-    ASSERT_EQ(0, rtxSocketBind(listener, 0x7F000001u, 0));
-    ASSERT_EQ(0, rtxSocketListen(listener, 1));
-    struct sockaddr_in sa;
-    socklen_t len = sizeof(sa);
-    getsockname(listener, (struct sockaddr*)&sa, &len);
-    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port)) + "/soap";
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(listenOnLoopback(&listener, &port));
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/soap";
 
     TestContext clientCtx;
     RtxSoapConn client;
@@ -623,6 +617,6 @@ TEST(rtxSoapConnect, RequestOverLoopback) {
     ASSERT_EQ(0, rtxSoapRecvHttpContent(&server, &body));
     EXPECT_STREQ("<e/>", body);
     EXPECT_STREQ("\"#t\"", server.soapAction);
-    EXPECT_EQ("http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port)), server.url);
+    EXPECT_EQ("http://127.0.0.1:" + std::to_string(port), server.url);
     close(listener);
 }

@@ -288,12 +288,8 @@ TEST(rtxStreamSocket, TimeLimitNeedsASocketStream) {
 
 TEST(rtxStreamSocket, CreateWriterClosesSocketWhenAttachFails) {
     RtxSocket listener;
-    ASSERT_EQ(0, rtxSocketCreate(&listener));
-    ASSERT_EQ(0, rtxSocketBind(listener, 0x7F000001u, 0));
-    ASSERT_EQ(0, rtxSocketListen(listener, 1));
-    struct sockaddr_in sa;
-    socklen_t len = sizeof(sa);
-    getsockname(listener, (struct sockaddr*)&sa, &len);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(listenOnLoopback(&listener, &port));
 
     RtxContext ctxt;
     rtxInitContext(&ctxt);
@@ -303,7 +299,7 @@ TEST(rtxStreamSocket, CreateWriterClosesSocketWhenAttachFails) {
     close(next);
     {
         NoMemory noMemory; /* the connect succeeds, the stream record cannot be had */
-        EXPECT_EQ(RTERR_NOMEM, rtxStreamSocketCreateWriter(&ctxt, "127.0.0.1", ntohs(sa.sin_port)));
+        EXPECT_EQ(RTERR_NOMEM, rtxStreamSocketCreateWriter(&ctxt, "127.0.0.1", port));
     }
     EXPECT_FALSE(isOpen(next));
     rtxFreeContext(&ctxt);

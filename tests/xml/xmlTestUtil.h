@@ -4,6 +4,7 @@
 #ifndef XMLTESTUTIL_H
 #define XMLTESTUTIL_H
 
+#include "../rtXmlEncFixture.h"
 #include "rtXmlEncoder.h"
 #include "rtxError.h"
 
@@ -17,23 +18,8 @@
 /* The test suite's examples namespace, as the document encoders use it. */
 #define EX_NS "http://www.w3.org/2002/ws/databinding/examples/6/09/"
 
-class XmlWriterTest : public ::testing::Test {
+class XmlWriterTest : public RtXmlEncFixture {
   protected:
-    RtxContext ctxt;
-    RtxContext* pctxt = &ctxt;
-
-    void SetUp() override {
-        ASSERT_EQ(0, rtXmlInitContext(pctxt));
-        ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
-    }
-    void TearDown() override {
-        rtxFreeContext(pctxt);
-    }
-
-    /* The bytes written so far. */
-    std::string out() const {
-        return std::string((const char*)ctxt.buffer.data, ctxt.buffer.byteIndex);
-    }
     /* TRUE when the written text is followed by the uncounted NUL. */
     bool nulTerminated() const {
         return ctxt.buffer.byteIndex < ctxt.buffer.size &&
