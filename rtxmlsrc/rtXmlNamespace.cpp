@@ -536,10 +536,8 @@ RtXmlNamespace* rtXmlNSAddNamespace(RtxContext* pctxt, RtxDList* pNSAttrs, const
     pNS->uri = uriCopy;
     if (prefixCopy == nullptr || (uri != nullptr && uriCopy == nullptr) ||
         rtxDListAppend(pctxt, pNSAttrs, pNS) == nullptr) {
-        if (prefixCopy != nullptr)
-            rtxMemHeapFreePtr(pctxt, prefixCopy);
-        if (uriCopy != nullptr)
-            rtxMemHeapFreePtr(pctxt, uriCopy);
+        rtxMemHeapFreePtr(pctxt, prefixCopy);
+        rtxMemHeapFreePtr(pctxt, uriCopy);
         rtxMemHeapFreePtr(pctxt, pNS);
         return nullptr;
     }

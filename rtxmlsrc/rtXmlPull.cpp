@@ -331,8 +331,7 @@ int rehashNamespaces(RtXmlReader* r, uint32_t bucketCount) {
     int32_t* b = (int32_t*)rtxMemHeapAlloc(r->mpCtxt, bucketCount * (uint32_t)sizeof(int32_t));
     if (b == nullptr)
         return RTERR_NOMEM;
-    if (r->mpNsBuckets != nullptr)
-        rtxMemHeapFreePtr(r->mpCtxt, r->mpNsBuckets);
+    rtxMemHeapFreePtr(r->mpCtxt, r->mpNsBuckets);
     r->mpNsBuckets = b;
     r->mNsBucketCount = bucketCount;
     for (uint32_t i = 0; i < bucketCount; i++)

@@ -184,8 +184,7 @@ int rtxErrSetData(RtxContext* pctxt, int status, const char* module, int lineno)
         t_buildingPath = true;
         int stat = rtxDListToUTF8Str(pctxt, &pctxt->elemNameStack, &path, '.');
         t_buildingPath = false;
-        if (pErrInfo->elemName != nullptr)
-            rtxMemHeapFreePtr(pctxt, pErrInfo->elemName);
+        rtxMemHeapFreePtr(pctxt, pErrInfo->elemName);
         pErrInfo->elemName = (stat == 0) ? path : nullptr;
     }
     return status;
@@ -525,8 +524,7 @@ static void dropError(RtxContext* pctxt, RtxDListNode* node) {
     RtxErrInfo* info = (RtxErrInfo*)node->data;
     if (info != nullptr) {
         rtxErrFreeNodeParms(pctxt, info);
-        if (info->elemName != nullptr)
-            rtxMemHeapFreePtr(pctxt, info->elemName);
+        rtxMemHeapFreePtr(pctxt, info->elemName);
         info->elemName = nullptr;
     }
     rtxDListRemove(&pctxt->errInfoList, node);

@@ -133,8 +133,7 @@ static int32_t utf8Decode(const unsigned char* p, int* plen) {
 void rtxRegFreeRange(RtxContext* pctxt, RtxRegRange* range) {
     if (range == nullptr)
         return;
-    if (range->blockName != nullptr)
-        rtxMemHeapFreePtr(pctxt, range->blockName);
+    rtxMemHeapFreePtr(pctxt, range->blockName);
     rtxMemHeapFreePtr(pctxt, range);
 }
 
@@ -143,18 +142,15 @@ void rtxRegFreeAtom(RtxContext* pctxt, RtxRegAtom* atom) {
         return;
     for (int32_t i = 0; i < atom->nbRanges; i++)
         rtxRegFreeRange(pctxt, atom->ranges[i]);
-    if (atom->ranges != nullptr)
-        rtxMemHeapFreePtr(pctxt, atom->ranges);
-    if (atom->valuep != nullptr)
-        rtxMemHeapFreePtr(pctxt, atom->valuep);
+    rtxMemHeapFreePtr(pctxt, atom->ranges);
+    rtxMemHeapFreePtr(pctxt, atom->valuep);
     rtxMemHeapFreePtr(pctxt, atom);
 }
 
 void rtxRegFreeState(RtxContext* pctxt, RtxRegState* state) {
     if (state == nullptr)
         return;
-    if (state->trans != nullptr)
-        rtxMemHeapFreePtr(pctxt, state->trans);
+    rtxMemHeapFreePtr(pctxt, state->trans);
     rtxMemHeapFreePtr(pctxt, state);
 }
 
@@ -178,18 +174,14 @@ Parser* rtxRegNewParserCtxt(RtxContext* pctxt, const char* pattern) {
 /* Frees what a parser context and a compiled regexp both own: the pattern
  * text, the states, the atoms and the counters. */
 template <typename Owner> static void freeOwnedParts(RtxContext* pctxt, Owner* o) {
-    if (o->string != nullptr)
-        rtxMemHeapFreePtr(pctxt, o->string);
+    rtxMemHeapFreePtr(pctxt, o->string);
     for (int32_t i = 0; i < o->nbStates; i++)
         rtxRegFreeState(pctxt, o->states[i]);
-    if (o->states != nullptr)
-        rtxMemHeapFreePtr(pctxt, o->states);
+    rtxMemHeapFreePtr(pctxt, o->states);
     for (int32_t i = 0; i < o->nbAtoms; i++)
         rtxRegFreeAtom(pctxt, o->atoms[i]);
-    if (o->atoms != nullptr)
-        rtxMemHeapFreePtr(pctxt, o->atoms);
-    if (o->counters != nullptr)
-        rtxMemHeapFreePtr(pctxt, o->counters);
+    rtxMemHeapFreePtr(pctxt, o->atoms);
+    rtxMemHeapFreePtr(pctxt, o->counters);
 }
 
 void rtxRegFreeParserCtxt(Parser* p) {
@@ -393,10 +385,8 @@ bool groupNullable(Parser* p, const RtxRegState* start, const RtxRegState* stop)
             }
         }
     }
-    if (queue != nullptr)
-        rtxMemHeapFreePtr(p->pctxt, queue);
-    if (seen != nullptr)
-        rtxMemHeapFreePtr(p->pctxt, seen);
+    rtxMemHeapFreePtr(p->pctxt, queue);
+    rtxMemHeapFreePtr(p->pctxt, seen);
     return found || start == stop;
 }
 
@@ -649,14 +639,12 @@ void parseCharClassEsc(Parser* p) {
         if (inClass) {
             int32_t neg = p->neg | (inverted ? RTXREG_MEMBER_INVERTED : 0);
             rtxRegAtomAddRange(p, p->atom, neg, type, cp, cp, block);
-            if (block != nullptr)
-                rtxMemHeapFreePtr(p->pctxt, block);
+            rtxMemHeapFreePtr(p->pctxt, block);
             return;
         }
         p->atom = rtxRegNewAtom(p, type);
         if (p->atom == nullptr) {
-            if (block != nullptr)
-                rtxMemHeapFreePtr(p->pctxt, block);
+            rtxMemHeapFreePtr(p->pctxt, block);
             return;
         }
         p->atom->codepoint = cp;
@@ -697,8 +685,7 @@ void parseCharClassEsc(Parser* p) {
         if (type < 0)
             return;
         if (*p->cur != '}') {
-            if (block != nullptr)
-                rtxMemHeapFreePtr(p->pctxt, block);
+            rtxMemHeapFreePtr(p->pctxt, block);
             REG_ERROR(p, "Expecting '}'");
             return;
         }
@@ -1138,10 +1125,8 @@ void eliminateEpsilons(Parser* p) {
     int32_t* visited =
         (int32_t*)rtxMemHeapAllocZ(pctxt, (uint32_t)((size_t)n * nc1 * sizeof(int32_t)));
     if (stack == nullptr || visited == nullptr) {
-        if (stack != nullptr)
-            rtxMemHeapFreePtr(pctxt, stack);
-        if (visited != nullptr)
-            rtxMemHeapFreePtr(pctxt, visited);
+        rtxMemHeapFreePtr(pctxt, stack);
+        rtxMemHeapFreePtr(pctxt, visited);
         REG_ERROR(p, "failed to allocate regexp state");
         return;
     }
@@ -1291,10 +1276,8 @@ void rtxRegFreeRegexp(RtxContext* pctxt, RtxRegexp* re) {
     if (re == nullptr)
         return;
     freeOwnedParts(pctxt, re);
-    if (re->compact != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->compact);
-    if (re->transdata != nullptr)
-        rtxMemHeapFreePtr(pctxt, re->transdata);
+    rtxMemHeapFreePtr(pctxt, re->compact);
+    rtxMemHeapFreePtr(pctxt, re->transdata);
     if (re->stringMap != nullptr) {
         for (int32_t i = 0; i < re->nbstrings; i++)
             rtxMemHeapFreePtr(pctxt, re->stringMap[i]);
@@ -1591,8 +1574,7 @@ bool rebuildHash(ExecRun* run, ConfigSet* set, int32_t newCap) {
     if (h == nullptr)
         return false;
     memset(h, 0xFF, newCap * sizeof(int32_t));
-    if (set->hash != nullptr)
-        rtxMemHeapFreePtr(run->pctxt, set->hash);
+    rtxMemHeapFreePtr(run->pctxt, set->hash);
     set->hash = h;
     set->hashCap = newCap;
     for (int32_t i = 0; i < set->count; i++) {
@@ -1927,8 +1909,7 @@ bool acceptsHere(const ExecRun* run, const ConfigSet* set) {
 void freeSet(RtxContext* pctxt, ConfigSet* set) {
     if (!set->inlineData && set->data != nullptr)
         rtxMemHeapFreePtr(pctxt, set->data);
-    if (set->hash != nullptr)
-        rtxMemHeapFreePtr(pctxt, set->hash);
+    rtxMemHeapFreePtr(pctxt, set->hash);
 }
 
 } // namespace
