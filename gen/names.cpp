@@ -112,4 +112,8 @@ std::string cString(const std::string& text) {
     return out + "\"";
 }
 
+std::string nsListVisitor(const std::string& record) {
+    return "NsLists_" + record;
+}
+
 } // namespace echogen

@@ -38,6 +38,8 @@ std::string echoElementName(const std::string& test);  /* echo<T> */
 std::string requestMessage(const std::string& test);   /* Echo<T>RequestMessage */
 std::string responseMessage(const std::string& test);  /* Echo<T>ResponseMessage */
 std::string initFunction(const std::string& record);   /* Init_<T> */
+/* Visitor of the namespace-declaration lists a record holds (echoTests). */
+std::string nsListVisitor(const std::string& record); /* NsLists_<T> */
 
 /* A C string literal holding `text` (quotes, backslashes and control
  * characters escaped). */

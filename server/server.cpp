@@ -1,0 +1,330 @@
+/* server.cpp - the echo server: a console program that listens on one IPv4
+ * address, reads one SOAP request per connection, decodes the request
+ * element of the test that the SOAPAction header names and sends the same
+ * record back, encoded as a complete SOAP response document.
+ *
+ * Usage: server [-v] [-url <url>] [-trace]
+ *
+ * One thread, one connection at a time, one request per connection. Two
+ * contexts: the server context lives for the whole run (connection record,
+ * socket stream, encode buffer); a request context lives for one request
+ * (memory stream over the body, pull reader, decoded values). The test
+ * table and the dispatch of its rows come from the generated module
+ * echoTests, so every row is served by the same rule.
+ *
+ * Memory stays flat over the run: what a request leaves in the server
+ * context (its body, the errors, the namespace declarations the encoders
+ * add to the record) is released when the request ends, and the encode
+ * buffer is reused. Everything is printed on standard output. */
+#include "echoTests.h"
+#include "rtXmlContext.h"
+#include "rtXmlNamespace.h"
+#include "rtxDiag.h"
+#include "rtxError.h"
+#include "rtxSOAP.h"
+#include "rtxSocket.h"
+#include "rtxStream.h"
+#include "rtxStreamMemory.h"
+#include "rtxStreamSocket.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+
+static const char* const MODULE = "server";
+static const char* const DEFAULT_URL = "http://127.0.0.1:9123";
+
+/* Environment variable that shortens the time limits of an accepted
+ * connection to the given number of seconds (1 to the built-in limits; a
+ * larger or malformed value is ignored). Tests use it to see a silent
+ * client dropped without waiting the full limits. */
+static const char* const TIME_LIMIT_ENV = "ECHO_SERVER_TIME_LIMIT_SEC";
+
+/* Prints the outcome of the decode (step 1) or the encode (any other step):
+ * a success line, or a failure line followed by the context's errors. */
+static void printMsg(RtxContext* pctxt, int stat, int step) {
+    if (stat == 0) {
+        printf(step == 1 ? "Server: Decoding of Request message was successful\n"
+                         : "Server: Encoding of Response message was successful\n");
+    } else {
+        printf(step == 1 ? "Server: decoding failed\n" : "Server: encoding failed\n");
+        rtxErrPrint(pctxt);
+    }
+}
+
+/* Row of the test table for a test name: the name without its first four
+ * characters (whatever they are, usually "echo") is compared exactly with
+ * each row. -1 for no name, a name shorter than 5 characters, or no row. */
+static int getTestIndex(const char* name) {
+    if (name == nullptr || strlen(name) < 5)
+        return -1;
+    for (int i = 0; i < ECHO_TEST_COUNT; i++) {
+        if (strcmp(name + 4, testlist[i]) == 0)
+            return i;
+    }
+    return -1;
+}
+
+static void printUsage() {
+    printf("usage: server [-v] [-url <url>] [-notrace]\n");
+    printf("   -v    verbose mode: print trace info\n");
+    printf("   -url  bind URL http://host:port\n");
+    printf("   -trace  do not display trace info\n");
+}
+
+/* The shortened connection time limit in seconds, or 0 for the built-in
+ * ones. */
+static unsigned connectionTimeLimit() {
+    const char* text = getenv(TIME_LIMIT_ENV);
+    if (text == nullptr || *text == '\0')
+        return 0;
+    char* end = nullptr;
+    unsigned long seconds = strtoul(text, &end, 10);
+    if (*end != '\0' || seconds == 0 || seconds > RTXSOCKET_IO_TIMEOUT_SEC)
+        return 0;
+    return (unsigned)seconds;
+}
+
+/* Applies a shortened time limit to the accepted connection: per receive
+ * and send on its socket, and for the whole exchange on its stream. */
+static void shortenTimeLimits(RtxContext* pctxt, RtxSocket socket, unsigned seconds) {
+    struct timeval limit;
+    limit.tv_sec = (time_t)seconds;
+    limit.tv_usec = 0;
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    rtxStreamSocketSetTimeLimit(pctxt, seconds);
+}
+
+/* Takes the test name out of a SOAPAction value: the text after the first
+ * run of '#' up to the next '"' (leading '"' passed over). Cuts `copy` in
+ * place; null when there is no such text. */
+static char* testNameOf(char* copy) {
+    char* rest = nullptr;
+    if (strtok_r(copy, "#", &rest) == nullptr)
+        return nullptr;
+    return strtok_r(nullptr, "\"", &rest);
+}
+
+/* Drops the namespace declarations that encoding appended to one nsAttrs
+ * list of the record from the server context's heap. Encoders only append,
+ * so they sit at the tail; the declarations the request carried lie in the
+ * request context's heap and stay. */
+static void releaseEncoderDecls(RtxDList* pNSAttrs, void* arg) {
+    RtxContext* pctxt = (RtxContext*)arg;
+    while (pNSAttrs->tail != nullptr && rtxMemHeapCheckPtr(pctxt, pNSAttrs->tail)) {
+        RtxDListNode* node = pNSAttrs->tail;
+        RtXmlNamespace* pNS = (RtXmlNamespace*)node->data;
+        if (pNS != nullptr && rtxMemHeapCheckPtr(pctxt, pNS)) {
+            if (rtxMemHeapCheckPtr(pctxt, pNS->prefix))
+                rtxMemHeapFreePtr(pctxt, (void*)pNS->prefix);
+            if (rtxMemHeapCheckPtr(pctxt, pNS->uri))
+                rtxMemHeapFreePtr(pctxt, (void*)pNS->uri);
+            rtxMemHeapFreePtr(pctxt, pNS);
+        }
+        rtxDListFreeNode(pctxt, pNSAttrs, node);
+    }
+}
+
+/* Storage of the decoded record, large and aligned enough for any row. It
+ * is zeroed before every decode, so nothing of an earlier request reaches
+ * a reply. */
+static EchoTestRecord g_record;
+
+int main(int argc, char** argv) {
+    OSBOOL verbose = FALSE;
+    OSBOOL trace = FALSE;
+    const char* url = DEFAULT_URL;
+
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-v") == 0) {
+            verbose = TRUE;
+        } else if (strcmp(argv[i], "-url") == 0) {
+            i++;
+            url = (i < argc) ? argv[i] : nullptr;
+        } else if (strcmp(argv[i], "-trace") == 0) {
+            trace = TRUE;
+        } else {
+            printUsage();
+            return 0;
+        }
+    }
+
+    /* Progress lines reach a pipe or a log at once; a client that goes
+     * away while we send must not end the process. */
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    signal(SIGPIPE, SIG_IGN);
+
+    RtxContext serverCtx;
+    int stat = rtXmlInitContext(&serverCtx);
+    if (stat != 0) {
+        printf("Context initialization failed.\n");
+        rtxErrPrint(&serverCtx);
+        return stat;
+    }
+    if (verbose)
+        rtxSetDiag(&serverCtx, TRUE);
+
+    /* SOAP version 0: replies are "text/xml; charset=utf-8". A failure
+     * leaves the record without a host, which the host conversion below
+     * reports. */
+    RtxSoapConn conn;
+    rtxSoapInitConn(&conn, &serverCtx, 0, url);
+
+    stat = rtxSocketsInit();
+    if (stat != 0) {
+        printf("Socket initialization failed.\n");
+        rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
+        rtxErrPrint(&serverCtx);
+        return stat;
+    }
+
+    RtxSocket listenSocket;
+    stat = rtxSocketCreate(&listenSocket);
+    if (stat != 0) {
+        rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
+        rtxErrPrint(&serverCtx);
+        return stat;
+    }
+
+    /* A port outside 1..65535 (the URL parser gives 0 for one) would bind
+     * some other port: it fails here like a missing host. */
+    uint32_t addr = 0;
+    stat = (conn.host == nullptr || conn.port < 1 || conn.port > 65535)
+               ? RTERR_INVPARAM
+               : rtxSocketStrToAddr(conn.host, &addr);
+    if (stat != 0) {
+        rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
+        rtxErrPrint(&serverCtx);
+        return stat;
+    }
+
+    stat = rtxSocketBind(listenSocket, addr, conn.port);
+    if (stat != 0) {
+        rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
+        rtxErrPrint(&serverCtx);
+        return stat;
+    }
+
+    const unsigned timeLimit = connectionTimeLimit();
+    RtxContext reqCtx;
+    for (;;) {
+        /* A listing shows this request's errors only. */
+        rtxErrReset(&serverCtx);
+
+        stat = rtxSocketListen(listenSocket, 1);
+        if (stat != 0) {
+            rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
+            rtxErrPrint(&serverCtx);
+            continue;
+        }
+        if (trace)
+            printf("Server: Wait for connection...\n");
+
+        stat = rtxSoapAcceptConn(listenSocket, &conn);
+        if (stat != 0) {
+            rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
+            rtxErrPrint(&serverCtx);
+            continue;
+        }
+        if (timeLimit != 0)
+            shortenTimeLimits(&serverCtx, conn.socket, timeLimit);
+
+        char* actionCopy = nullptr;
+        char* body = nullptr;
+        OSBOOL reqCtxInit = FALSE;
+
+        stat = rtxSoapRecvHttp(&conn);
+        if (stat != 0) {
+            rtxErrPrint(&serverCtx);
+            goto cleanup;
+        }
+        if (trace)
+            printf("Server: HTTP request received\n");
+
+        {
+            char* testName = nullptr;
+            if (conn.soapAction != nullptr) {
+                actionCopy = (char*)malloc(strlen(conn.soapAction) + 1);
+                if (actionCopy != nullptr) {
+                    strcpy(actionCopy, conn.soapAction);
+                    testName = testNameOf(actionCopy);
+                    if (trace)
+                        printf("testname: %s\n", testName != nullptr ? testName : "(null)");
+                }
+            }
+
+            stat = rtxSoapRecvHttpContent(&conn, &body);
+            if (stat != 0) {
+                rtxErrPrint(&serverCtx);
+                goto cleanup;
+            }
+
+            stat = rtXmlInitContext(&reqCtx);
+            if (stat != 0) {
+                printf("Context initialization failed.\n");
+                rtxErrPrint(&reqCtx);
+                return stat;
+            }
+            reqCtxInit = TRUE;
+            if (verbose)
+                rtxSetDiag(&reqCtx, TRUE);
+
+            stat = rtxStreamMemoryAttach(&reqCtx, (const uint8_t*)body, conn.contentLength,
+                                         RTXSTRM_INPUT);
+            if (stat != 0) {
+                printf("Server: rtxStreamMemoryAttach failed\n");
+                rtxErrPrint(&reqCtx);
+                goto cleanup;
+            }
+
+            int row = getTestIndex(testName);
+            if (row < 0) {
+                printf("Unknown test - %s.\n", testName != nullptr ? testName : "(null)");
+                stat = 1;
+            } else {
+                const EchoTest* test = &echoTests[row];
+                memset(&g_record, 0, sizeof(g_record));
+                stat = test->decode(&reqCtx, &g_record);
+                if (trace)
+                    printMsg(&reqCtx, stat, 1);
+                if (stat == 0) {
+                    stat = rtXmlSetEncBufPtr(&serverCtx, nullptr, 0);
+                    if (stat == 0)
+                        stat = test->encode(&serverCtx, &g_record);
+                    if (trace)
+                        printMsg(&serverCtx, stat, 2);
+                    /* The record's lists lie in the request context, which
+                     * goes below: release what encoding added first. */
+                    test->forEachNsList(&g_record, releaseEncoderDecls, &serverCtx);
+                }
+            }
+
+            if (stat == 0) {
+                const char* doc = (const char*)serverCtx.buffer.data;
+                stat = rtxSoapSendHttp(&conn, doc);
+                if (stat != 0) {
+                    rtxErrPrint(&serverCtx);
+                } else if (trace) {
+                    printf("Server: HTTP response sent\n");
+                    printf("Server: sent message:\n");
+                    printf("%s\n", doc);
+                    printf("\n\n");
+                }
+            }
+        }
+
+    cleanup:
+        free(actionCopy);
+        if (reqCtxInit) {
+            if (reqCtx.pStream != nullptr)
+                rtxStreamClose(&reqCtx);
+            rtxFreeContext(&reqCtx);
+        }
+        if (body != nullptr && rtxMemHeapCheckPtr(&serverCtx, body))
+            rtxMemHeapFreePtr(&serverCtx, body);
+        rtxStreamClose(&serverCtx);
+    }
+}
