@@ -738,25 +738,7 @@ class Analyzer {
         }
         c["namespaces"] = static_cast<long>(m_.namespaces.size());
 
-        std::set<std::string> given;
-        for (const auto& [key, want] : m_.expects) {
-            const Loc& loc = m_.expectLoc.at(key);
-            auto it = c.find(key);
-            if (it == c.end()) {
-                fail(loc, "unknown count '" + key + "'");
-            }
-            if (it->second != want) {
-                fail(loc, "count check failed: " + key + " is " + std::to_string(it->second) +
-                              ", the model expects " + std::to_string(want));
-            }
-            given.insert(key);
-        }
-        for (const auto& [key, value] : c) {
-            if (given.count(key) == 0) {
-                fail(Loc{m_.file, 1}, "missing 'expect " + key + "' (the model yields " +
-                                          std::to_string(value) + ")");
-            }
-        }
+        checkCounts(s_, c);
     }
 
     const Model& m_;
@@ -885,6 +867,33 @@ std::string fieldPath(const Layout& l, const Member& m) {
 
 std::string countPath(const Layout& l, const Member& m) {
     return m.kind == CKind::Array ? l.name + ".n" : fieldPath(l, m) + ".count";
+}
+
+void checkCounts(const Schema& schema, const std::map<std::string, long>& counts) {
+    const Model& m = *schema.model;
+    for (const auto& [key, want] : m.expects) {
+        auto it = counts.find(key);
+        if (it != counts.end() && it->second != want) {
+            fail(m.expectLoc.at(key), "count check failed: " + key + " is " +
+                                          std::to_string(it->second) + ", the model expects " +
+                                          std::to_string(want));
+        }
+    }
+    for (const auto& [key, value] : counts) {
+        if (m.expectLoc.count(key) == 0) {
+            fail(Loc{m.file, 1},
+                 "missing 'expect " + key + "' (the model yields " + std::to_string(value) + ")");
+        }
+        schema.checkedCounts.insert(key);
+    }
+}
+
+void checkNoUnknownCounts(const Schema& schema) {
+    for (const auto& [key, want] : schema.model->expects) {
+        if (schema.checkedCounts.count(key) == 0) {
+            fail(schema.model->expectLoc.at(key), "unknown count '" + key + "'");
+        }
+    }
 }
 
 const Layout* Schema::find(const std::string& name) const {
