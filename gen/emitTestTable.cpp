@@ -256,8 +256,11 @@ class TestTableEmitter {
         case CKind::Presence:
         case CKind::Text:
         case CKind::Raw:
-        case CKind::Octets:
+        case CKind::HexBinary:
+        case CKind::Base64Binary:
         case CKind::Bool:
+        case CKind::Decimal:
+        case CKind::Float:
         case CKind::Double:
         case CKind::I8:
         case CKind::I16:
@@ -278,8 +281,7 @@ class TestTableEmitter {
 
     bool altHoldsNsList(const Member& a) {
         return (a.kind == CKind::Record && holdsNsList(a.record)) ||
-               (a.kind == CKind::List && a.itemKind == CKind::Record &&
-                holdsNsList(a.itemRecord));
+               (a.kind == CKind::List && a.itemKind == CKind::Record && holdsNsList(a.itemRecord));
     }
 
     bool holdsNsList(const std::string& record) {
@@ -297,10 +299,10 @@ class TestTableEmitter {
         holds_[l.name] = false; /* a record that contains itself adds nothing */
         bool holds = false;
         for (const Member& m : l.members) {
-            holds = holds || m.kind == CKind::NsAttrs ||
-                    (m.kind == CKind::Record && holdsNsList(m.record)) ||
-                    (m.kind == CKind::List && m.itemKind == CKind::Record &&
-                     holdsNsList(m.itemRecord));
+            holds =
+                holds || m.kind == CKind::NsAttrs ||
+                (m.kind == CKind::Record && holdsNsList(m.record)) ||
+                (m.kind == CKind::List && m.itemKind == CKind::Record && holdsNsList(m.itemRecord));
             if (m.kind == CKind::Choice) {
                 for (const Member& a : m.alts) {
                     holds = holds || altHoldsNsList(a);

@@ -95,7 +95,7 @@ inline std::string readUntilClose(int fd, bool* pClosed = nullptr) {
         int ready = poll(&pfd, 1, 200);
         if (ready <= 0)
             continue;
-        ssize_t len = recv(fd, buf, sizeof(buf), 0);
+        ssize_t len = read(fd, buf, sizeof(buf));
         if (len <= 0) {
             closed = true;
             break;
@@ -147,8 +147,7 @@ inline HttpReply parseReply(std::string raw) {
         if (colon == std::string::npos)
             continue;
         size_t v = line.find_first_not_of(' ', colon + 1);
-        r.headers.emplace_back(line.substr(0, colon),
-                               v == std::string::npos ? "" : line.substr(v));
+        r.headers.emplace_back(line.substr(0, colon), v == std::string::npos ? "" : line.substr(v));
     }
     r.body = r.raw.substr(end + 4);
     return r;
@@ -209,8 +208,9 @@ inline std::string envelope(const std::string& bodyContent, const std::string& h
 /* The echo element of a test around some content, in the examples
  * namespace. */
 inline std::string echoElement(const std::string& test, const std::string& content) {
-    return "<ex:echo" + test + " xmlns:ex=\"http://www.w3.org/2002/ws/databinding/examples/6/09/\">" +
-           content + "</ex:echo" + test + ">";
+    return "<ex:echo" + test +
+           " xmlns:ex=\"http://www.w3.org/2002/ws/databinding/examples/6/09/\">" + content +
+           "</ex:echo" + test + ">";
 }
 
 inline std::string readFile(const std::string& path) {

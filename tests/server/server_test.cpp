@@ -148,9 +148,9 @@ TEST(ServerRefusals, RefusedRequestGetsNoReplyAndTheNextIsServed) {
                      soapActionOf("IntElement")),
          nullptr},
         {"value beyond the member's width",
-         postRequest(envelope(echoElement("IntElement",
-                                          "<ex:intElement>2147483648</ex:intElement>")),
-                     soapActionOf("IntElement")),
+         postRequest(
+             envelope(echoElement("IntElement", "<ex:intElement>2147483648</ex:intElement>")),
+             soapActionOf("IntElement")),
          nullptr},
         {"empty HTTP body", postRequest("", soapActionOf("IntElement")),
          "Server: rtxStreamMemoryAttach failed\n"},
@@ -167,17 +167,18 @@ TEST(ServerRefusals, RefusedRequestGetsNoReplyAndTheNextIsServed) {
         EXPECT_TRUE(refused.connected);
         EXPECT_TRUE(refused.closed);
         EXPECT_TRUE(refused.empty()) << refused.raw;
-        if (c.printed != nullptr)
+        if (c.printed != nullptr) {
             EXPECT_TRUE(server.waitForOutput(c.printed)) << server.output();
+        }
         HttpReply good = exchange(server.port(), goodRequest());
         EXPECT_TRUE(isGoodReply(good)) << good.raw;
     }
 }
 
 TEST(ServerRefusals, FailedDecodeIsListedOnlyWithTrace) {
-    const std::string bad = postRequest(
-        envelope(echoElement("IntElement", "<ex:intElement>x</ex:intElement>")),
-        soapActionOf("IntElement"));
+    const std::string bad =
+        postRequest(envelope(echoElement("IntElement", "<ex:intElement>x</ex:intElement>")),
+                    soapActionOf("IntElement"));
     {
         ServerProcess server;
         ASSERT_TRUE(server.running());
@@ -202,8 +203,7 @@ TEST(ServerRefusals, ListingShowsOnlyTheCurrentRequestsErrors) {
     auto countErrors = [&server] {
         std::string out = server.output();
         size_t n = 0;
-        for (size_t pos = 0; (pos = out.find("ERROR: Status -38", pos)) != std::string::npos;
-             pos++)
+        for (size_t pos = 0; (pos = out.find("ERROR: Status -38", pos)) != std::string::npos; pos++)
             n++;
         return n;
     };
@@ -219,12 +219,11 @@ TEST(ServerRefusals, RecordOfAnEarlierRequestNeverReachesAReply) {
     ASSERT_TRUE(server.running());
     // A first client's optional attribute must not show up in the reply to
     // a second client that sends none.
-    const std::string withAttr = postRequest(
-        envelope(echoElement("IntAttribute", "<ex:intAttribute int=\"1234567\"/>")),
-        soapActionOf("IntAttribute"));
-    const std::string without =
-        postRequest(envelope(echoElement("IntAttribute", "<ex:intAttribute/>")),
+    const std::string withAttr =
+        postRequest(envelope(echoElement("IntAttribute", "<ex:intAttribute int=\"1234567\"/>")),
                     soapActionOf("IntAttribute"));
+    const std::string without = postRequest(
+        envelope(echoElement("IntAttribute", "<ex:intAttribute/>")), soapActionOf("IntAttribute"));
     HttpReply first = exchange(server.port(), withAttr);
     ASSERT_NE(std::string::npos, first.body.find("1234567")) << first.raw;
     HttpReply second = exchange(server.port(), without);
@@ -262,54 +261,53 @@ std::vector<HostileCase> hostileCases() {
         std::string attrs;
         for (int i = 0; i < 400000; i++)
             attrs += " a" + std::to_string(i) + "=\"1\"";
-        cases.push_back({"start tag with 400,000 attributes",
-                         postRequest(envelope("<ex:echoIntElement xmlns:ex=\"" + kExNs + "\"" +
-                                              attrs + "><ex:intElement>1</ex:intElement>" +
-                                              "</ex:echoIntElement>"),
-                                     action)});
+        cases.push_back(
+            {"start tag with 400,000 attributes",
+             postRequest(envelope("<ex:echoIntElement xmlns:ex=\"" + kExNs + "\"" + attrs +
+                                  "><ex:intElement>1</ex:intElement>" + "</ex:echoIntElement>"),
+                         action)});
     }
     cases.push_back({"4 MB of spaces in IntElement",
-                     postRequest(envelope(echoElement("IntElement",
-                                                      "<ex:intElement>" +
-                                                          std::string(4 << 20, ' ') +
-                                                          "42</ex:intElement>")),
+                     postRequest(envelope(echoElement("IntElement", "<ex:intElement>" +
+                                                                        std::string(4 << 20, ' ') +
+                                                                        "42</ex:intElement>")),
                                  action)});
     cases.push_back(
         {"4 MB comment",
          postRequest(envelope(echoElement("IntElement", "<!--" + std::string(4 << 20, 'c') +
                                                             "--><ex:intElement>1</ex:intElement>")),
                      action)});
-    cases.push_back({"1,000,000 nested elements in the Header",
-                     postRequest(envelope(echoElement("IntElement",
-                                                      "<ex:intElement>1</ex:intElement>"),
-                                          "<soap:Header>" + repeat("<a>", 1000000) +
-                                              repeat("</a>", 1000000) + "</soap:Header>"),
-                                 action)});
+    cases.push_back(
+        {"1,000,000 nested elements in the Header",
+         postRequest(envelope(echoElement("IntElement", "<ex:intElement>1</ex:intElement>"),
+                              "<soap:Header>" + repeat("<a>", 1000000) + repeat("</a>", 1000000) +
+                                  "</soap:Header>"),
+                     action)});
     {
         std::string decls;
         for (int i = 0; i < 100000; i++)
             decls += " xmlns:p" + std::to_string(i) + "=\"urn:p" + std::to_string(i) + "\"";
-        cases.push_back({"100,000 namespace declarations",
-                         postRequest(envelope("<ex:echoIntElement xmlns:ex=\"" + kExNs + "\"" +
-                                              decls + "><ex:intElement>1</ex:intElement>" +
-                                              "</ex:echoIntElement>"),
-                                     action)});
+        cases.push_back(
+            {"100,000 namespace declarations",
+             postRequest(envelope("<ex:echoIntElement xmlns:ex=\"" + kExNs + "\"" + decls +
+                                  "><ex:intElement>1</ex:intElement>" + "</ex:echoIntElement>"),
+                         action)});
     }
     for (const char* ref : {"&#0;", "&#xD800;", "&#4294967361;"}) {
-        cases.push_back(
-            {ref, postRequest(envelope(echoElement("StringElement", std::string("<ex:stringElement>a") +
-                                                                        ref + "b</ex:stringElement>")),
-                              soapActionOf("StringElement"))});
+        cases.push_back({ref, postRequest(envelope(echoElement("StringElement",
+                                                               std::string("<ex:stringElement>a") +
+                                                                   ref + "b</ex:stringElement>")),
+                                          soapActionOf("StringElement"))});
     }
     {
         std::string tokens;
         for (int i = 0; tokens.size() < (2u << 20); i++)
             tokens += "t" + std::to_string(i) + " ";
-        cases.push_back({"2 MB of NMTOKENS",
-                         postRequest(envelope(echoElement("NMTOKENSElement",
-                                                          "<ex:NMTOKENSElement>" + tokens +
-                                                              "</ex:NMTOKENSElement>")),
-                                     soapActionOf("NMTOKENSElement"))});
+        cases.push_back(
+            {"2 MB of NMTOKENS",
+             postRequest(envelope(echoElement("NMTOKENSElement", "<ex:NMTOKENSElement>" + tokens +
+                                                                     "</ex:NMTOKENSElement>")),
+                         soapActionOf("NMTOKENSElement"))});
     }
     return cases;
 }
@@ -351,10 +349,10 @@ TEST(ServerHostile, ClientClosingBeforeTheReplyDoesNotStopTheServer) {
     std::string big;
     for (int i = 0; big.size() < (1u << 20); i++)
         big += "t" + std::to_string(i) + " ";
-    const std::string request = postRequest(
-        envelope(echoElement("NMTOKENSElement",
-                             "<ex:NMTOKENSElement>" + big + "</ex:NMTOKENSElement>")),
-        soapActionOf("NMTOKENSElement"));
+    const std::string request =
+        postRequest(envelope(echoElement("NMTOKENSElement",
+                                         "<ex:NMTOKENSElement>" + big + "</ex:NMTOKENSElement>")),
+                    soapActionOf("NMTOKENSElement"));
     for (int i = 0; i < 3; i++) {
         int fd = connectLoopback(server.port());
         ASSERT_GE(fd, 0);
@@ -396,20 +394,21 @@ TEST(ServerHostile, MemoryStaysFlatOverManyRequests) {
     // A 64 KiB string (body and reply both larger than the first encode
     // buffer) and a record whose encoder adds namespace declarations.
     const std::string bigString = postRequest(
-        envelope(echoElement("StringElement",
-                             "<ex:stringElement>" + std::string(64 << 10, 's') +
-                                 "</ex:stringElement>")),
+        envelope(echoElement("StringElement", "<ex:stringElement>" + std::string(64 << 10, 's') +
+                                                  "</ex:stringElement>")),
         soapActionOf("StringElement"));
     // The examples namespace declared on the Body only: the document
     // encoder adds its default declaration to the record and the encoder of
     // clientName a prefix declaration for its qualified attribute.
-    const std::string clientName = postRequest(
-        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-        "<soap:Body xmlns=\"" + kExNs + "\" xmlns:p=\"" + kExNs + "\">"
-        "<echoAttributeReference><clientName p:phoneNumber=\"555\">"
-        "<firstName>A</firstName><lastName>B</lastName></clientName>"
-        "</echoAttributeReference></soap:Body></soap:Envelope>",
-        soapActionOf("AttributeReference"));
+    const std::string clientName =
+        postRequest("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                    "<soap:Body xmlns=\"" +
+                        kExNs + "\" xmlns:p=\"" + kExNs +
+                        "\">"
+                        "<echoAttributeReference><clientName p:phoneNumber=\"555\">"
+                        "<firstName>A</firstName><lastName>B</lastName></clientName>"
+                        "</echoAttributeReference></soap:Body></soap:Envelope>",
+                    soapActionOf("AttributeReference"));
     auto run = [&](int count) {
         for (int i = 0; i < count; i++) {
             HttpReply a = exchange(server.port(), bigString);
