@@ -128,6 +128,17 @@ static void releaseEncoderDecls(RtxDList* pNSAttrs, void* arg) {
     }
 }
 
+/* Records a failed start-up step (its line), prints the listing and
+ * releases the server context and the listening socket. Returns stat. */
+static int startUpFailed(RtxContext* pctxt, RtxSocket listenSocket, int stat, int line) {
+    rtxErrSetData(pctxt, stat, MODULE, line);
+    rtxErrPrint(pctxt);
+    if (listenSocket != RTX_INVALID_SOCKET)
+        rtxSocketClose(listenSocket);
+    rtxFreeContext(pctxt);
+    return stat;
+}
+
 /* Storage of the decoded record, large and aligned enough for any row. It
  * is zeroed before every decode, so nothing of an earlier request reaches
  * a reply. */
@@ -162,6 +173,7 @@ int main(int argc, char** argv) {
     if (stat != 0) {
         printf("Context initialization failed.\n");
         rtxErrPrint(&serverCtx);
+        rtxFreeContext(&serverCtx);
         return stat;
     }
     if (verbose)
@@ -176,18 +188,13 @@ int main(int argc, char** argv) {
     stat = rtxSocketsInit();
     if (stat != 0) {
         printf("Socket initialization failed.\n");
-        rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
-        rtxErrPrint(&serverCtx);
-        return stat;
+        return startUpFailed(&serverCtx, RTX_INVALID_SOCKET, stat, __LINE__);
     }
 
-    RtxSocket listenSocket;
+    RtxSocket listenSocket = RTX_INVALID_SOCKET;
     stat = rtxSocketCreate(&listenSocket);
-    if (stat != 0) {
-        rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
-        rtxErrPrint(&serverCtx);
-        return stat;
-    }
+    if (stat != 0)
+        return startUpFailed(&serverCtx, RTX_INVALID_SOCKET, stat, __LINE__);
 
     /* A port outside 1..65535 (the URL parser gives 0 for one) would bind
      * some other port: it fails here like a missing host. */
@@ -195,18 +202,12 @@ int main(int argc, char** argv) {
     stat = (conn.host == nullptr || conn.port < 1 || conn.port > 65535)
                ? RTERR_INVPARAM
                : rtxSocketStrToAddr(conn.host, &addr);
-    if (stat != 0) {
-        rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
-        rtxErrPrint(&serverCtx);
-        return stat;
-    }
+    if (stat != 0)
+        return startUpFailed(&serverCtx, listenSocket, stat, __LINE__);
 
     stat = rtxSocketBind(listenSocket, addr, conn.port);
-    if (stat != 0) {
-        rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
-        rtxErrPrint(&serverCtx);
-        return stat;
-    }
+    if (stat != 0)
+        return startUpFailed(&serverCtx, listenSocket, stat, __LINE__);
 
     const unsigned timeLimit = connectionTimeLimit();
     RtxContext reqCtx;
@@ -266,6 +267,11 @@ int main(int argc, char** argv) {
             if (stat != 0) {
                 printf("Context initialization failed.\n");
                 rtxErrPrint(&reqCtx);
+                rtxFreeContext(&reqCtx);
+                free(actionCopy);
+                rtxStreamClose(&serverCtx);
+                rtxSocketClose(listenSocket);
+                rtxFreeContext(&serverCtx);
                 return stat;
             }
             reqCtxInit = TRUE;
