@@ -187,13 +187,16 @@ struct Body {
     bool label = false;
     bool itemLabel = false;
     /* Prints generated code as it stands. */
-    void code(const std::string& text) {
-        p.print("$code$", {{"code", text}});
+    void code(const std::string& text, const char* file = __builtin_FILE(),
+              int line = __builtin_LINE()) {
+        p.print("$code$", {{"code", text}}, file, line);
     }
     /* Builds "<name><suffix>" into the label buffer; returns "label". */
-    std::string buildLabel(const std::string& suffix) {
+    std::string buildLabel(const std::string& suffix, const char* file = __builtin_FILE(),
+                           int line = __builtin_LINE()) {
         label = true;
-        p.print("snprintf(label, sizeof(label), $fmt$, name);\n", {{"fmt", labelFormat(suffix)}});
+        p.print("snprintf(label, sizeof(label), $fmt$, name);\n", {{"fmt", labelFormat(suffix)}},
+                file, line);
         return "label";
     }
 };
