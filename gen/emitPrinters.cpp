@@ -407,7 +407,9 @@ class PrintersEmitter {
                   "#include \"rtxPrint.h\"\n\n"
                   "#include <cstdio>\n\n"
                   "/* A label longer than its buffer is cut to 511 characters on purpose. */\n"
-                  "#pragma GCC diagnostic ignored \"-Wformat-truncation\"\n",
+                  "#if defined(__GNUC__) && !defined(__clang__)\n"
+                  "#pragma GCC diagnostic ignored \"-Wformat-truncation\"\n"
+                  "#endif\n",
                   {{"module", module_}});
         SourceSplitter split(options_, module_, pro.text(), kPiecesPerFile);
         for (const Entry& e : entries_) {
