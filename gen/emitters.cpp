@@ -6,11 +6,12 @@
 
 namespace echogen {
 
-/* The emitters of the generated modules the test table depends on. */
+/* Every emitter but the test table's, whose dependencies are among them. */
 static std::vector<Emitter> moduleEmitters(const Model& model) {
     const std::string& records = model.module;
     return {
         {records, {}, emitRecords},
+        {printerModule(records), {}, emitPrinters},
     };
 }
 
