@@ -16,6 +16,7 @@
 #include "layout.h"
 #include "printer.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ class SourceSplitter {
 /* The records module: records, initializers, namespace table, enumeration
  * tables and helpers, list append helpers. Returns the header and sources. */
 std::vector<GeneratedFile> emitRecords(const Schema& schema, const EmitOptions& options = {});
+
+/* Holds an emitter to the counts the model expects of it: every entry
+ * "expect <prefix>.<key> <n>" must equal counts[<key>] (a key never counted
+ * is 0), and every key counted above 0 must be expected. A difference
+ * fails with the file:line of the expect entry (or of the model). */
+void checkCounts(const Model& model, const std::string& prefix,
+                 const std::map<std::string, long>& counts);
 
 /* The banner every generated file starts with. */
 void printBanner(Printer& p, const Model& model, const std::string& file, const std::string& what);
