@@ -316,6 +316,9 @@ class Analyzer {
 
     /* The facts of a member's particle: name, namespace row, occurrence. */
     void resolveParticle(Member& m) const {
+        for (Member& a : m.alts) { /* the choice member itself has no particle */
+            resolveParticle(a);
+        }
         const Part* p = m.part;
         if (p == nullptr) {
             return;
@@ -326,9 +329,6 @@ class Analyzer {
             m.xmlName = p->xmlName;
             bool inTarget = p->kind == PartKind::Element || p->qualified;
             m.nsRow = inTarget ? m_.targetNs : 0;
-        }
-        for (Member& a : m.alts) {
-            resolveParticle(a);
         }
     }
 
