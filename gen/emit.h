@@ -73,6 +73,10 @@ class SourceSplitter {
  * tables and helpers, list append helpers. Returns the header and sources. */
 std::vector<GeneratedFile> emitRecords(const Schema& schema, const EmitOptions& options = {});
 
+/* The encoders module: type encoders, document encoders, message
+ * encoders and the number formats. Returns the header and sources. */
+std::vector<GeneratedFile> emitEncoders(const Schema& schema, const EmitOptions& options = {});
+
 /* Holds an emitter to the counts the model expects of it: every entry
  * "expect <prefix>.<key> <n>" must equal counts[<key>] (a key never counted
  * is 0), and every key counted above 0 must be expected. A difference

@@ -2,6 +2,8 @@
  * splitter they share. */
 #include "emit.h"
 
+#include "names.h"
+
 #include <set>
 
 namespace echogen {
@@ -10,6 +12,7 @@ std::vector<Emitter> emitters(const Model& model) {
     const std::string& records = model.module;
     return {
         {records, {}, emitRecords},
+        {encoderModule(records), {}, emitEncoders},
     };
 }
 
