@@ -153,7 +153,7 @@ class GenEncTest : public ::testing::Test {
 };
 
 #define ECHO_DOC(T, fill)                                                                          \
-    [this] {                                                                                       \
+    [&] {                                                                                          \
         echo##T##_ELEM r{};                                                                        \
         Init_echo##T##_ELEM(pctxt, &r);                                                            \
         fill;                                                                                      \
