@@ -8,6 +8,7 @@
 
 #include "examplesWSDLEnc.h"
 #include "rtXmlContext.h"
+#include "rtXmlEncoder.h"
 #include "rtxError.h"
 #include "rtxMemory.h"
 
