@@ -86,6 +86,7 @@ TEST_F(GenEncTest, OtherDeclarationsComeFirst) {
                   "         <stringElement>v</stringElement>\n" + "      </echoStringElement>" +
                   responseTail(),
               out());
+    EXPECT_TRUE(nsWellFormed(out()));
     EXPECT_EQ(3u, msg.echoStringElement.nsAttrs.count);
 }
 
@@ -265,6 +266,7 @@ TEST_F(GenEncTest, FailedEncodeLeavesNothingForTheNextDocument) {
     ASSERT_EQ(0, fractionDigitsDoc(pctxt, 3.14159)) << listing();
     EXPECT_EQ(good, out());
     EXPECT_NE(std::string::npos, good.find(">3.14<"));
+    EXPECT_TRUE(nsWellFormed(good));
 
     /* The digit facet is set, then the element's start tag finds no room. */
     freshBuffer();

@@ -270,7 +270,8 @@ TEST_F(GenEncTest, AttributeTestTypeChildren) {
                   {
                       r.NMTOKENSAttribute.presence.hasNMTOKENS = 1;
                       addText(r.NMTOKENSAttribute.NMTOKENS, "a");
-                      addText(r.NMTOKENSAttribute.NMTOKENS, "b<");
+                      addText(r.NMTOKENSAttribute.NMTOKENS, "b<",
+                              true); /* never CDATA in a value */
                   }),
          response("echoNMTOKENSAttribute", child("<NMTOKENSAttribute NMTOKENS=\"a b&lt;\"/>"))},
         {"token list attribute of one item",
