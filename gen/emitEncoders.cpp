@@ -238,50 +238,23 @@ class EncodersEmitter {
     }
 
     void contentMember(Printer& p, const Layout& l, const Member& m) {
-        switch (m.kind) {
-        case CKind::Presence:
-        case CKind::NsAttrs:
-        case CKind::ElemOrder:
+        if (m.kind == CKind::Presence || m.kind == CKind::NsAttrs || m.kind == CKind::ElemOrder) {
             return;
-        case CKind::Placeholder:
+        }
+        if (m.kind == CKind::Placeholder) {
             /* an echo element's child that never holds a value */
             if (!m.part->xmlName.empty()) {
                 p.print("ENC_CALL(rtXmlEncEmptyElement(pctxt, $name$, pNS, nullptr, TRUE));\n",
                         {{"name", cString(m.part->xmlName)}});
             }
-            return;
-        case CKind::Choice:
+        } else if (m.kind == CKind::Choice) {
             choice(p, l, m);
-            return;
-        case CKind::List:
-        case CKind::Array:
-            if (isTokenList(m)) {
-                tokenList(p, l, m);
-            } else {
-                repetition(p, l, m);
-            }
-            return;
-        case CKind::Text:
-        case CKind::Raw:
-        case CKind::HexBinary:
-        case CKind::Base64Binary:
-        case CKind::Bool:
-        case CKind::Decimal:
-        case CKind::Float:
-        case CKind::Double:
-        case CKind::I8:
-        case CKind::I16:
-        case CKind::I32:
-        case CKind::I64:
-        case CKind::U8:
-        case CKind::U16:
-        case CKind::U32:
-        case CKind::U64:
-        case CKind::Code16:
-        case CKind::BigIntText:
-        case CKind::Record:
-            child(p, l, m, memberRef(m.name));
-            return;
+        } else if (isTokenList(m)) {
+            tokenList(p, l, m);
+        } else if (m.kind == CKind::List || m.kind == CKind::Array) {
+            repetition(p, l, m);
+        } else {
+            child(p, l, m, memberRef(m.name)); /* a value or an embedded record */
         }
     }
 

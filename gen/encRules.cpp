@@ -45,22 +45,33 @@ bool isIntegerText(const std::string& v) {
     return true;
 }
 
-/* An integer literal of the kind's type; empty for a kind that is no
- * integer. */
-std::string literal(CKind kind, const std::string& v) {
+/* How the generated code writes a literal of an integer kind and stages a
+ * value of it as an error parameter. */
+struct IntInfo {
+    const char* open;  /* before the digits */
+    const char* close; /* after them */
+    const char* adder; /* rtxErrAdd...Parm */
+};
+
+/* Null for a kind that is no integer. */
+const IntInfo* intInfo(CKind kind) {
+    static const IntInfo kSigned = {"", "", "rtxErrAddIntParm"};
+    static const IntInfo kUnsigned = {"", "u", "rtxErrAddUIntParm"};
+    static const IntInfo kSigned64 = {"INT64_C(", ")", "rtxErrAddInt64Parm"};
+    static const IntInfo kUnsigned64 = {"UINT64_C(", ")", "rtxErrAddUInt64Parm"};
     switch (kind) {
     case CKind::I8:
     case CKind::I16:
     case CKind::I32:
-        return v;
+        return &kSigned;
     case CKind::U8:
     case CKind::U16:
     case CKind::U32:
-        return v + "u";
+        return &kUnsigned;
     case CKind::I64:
-        return "INT64_C(" + v + ")";
+        return &kSigned64;
     case CKind::U64:
-        return "UINT64_C(" + v + ")";
+        return &kUnsigned64;
     case CKind::Presence:
     case CKind::Text:
     case CKind::Raw:
@@ -81,7 +92,53 @@ std::string literal(CKind kind, const std::string& v) {
     case CKind::Placeholder:
         break;
     }
-    return "";
+    return nullptr;
+}
+
+/* How a writer takes a value of a kind. */
+enum class Args {
+    Address, /* the RtXmlString by address; an attribute its text and length */
+    Octets,  /* numocts and data */
+    Real,    /* the double, then a number format */
+    Value,   /* by value */
+    None     /* no runtime writer */
+};
+
+Args argsOf(CKind kind) {
+    switch (kind) {
+    case CKind::Text:
+    case CKind::Raw:
+        return Args::Address;
+    case CKind::HexBinary:
+    case CKind::Base64Binary:
+        return Args::Octets;
+    case CKind::Decimal:
+    case CKind::Float:
+    case CKind::Double:
+        return Args::Real;
+    case CKind::Bool:
+    case CKind::I8:
+    case CKind::I16:
+    case CKind::I32:
+    case CKind::I64:
+    case CKind::U8:
+    case CKind::U16:
+    case CKind::U32:
+    case CKind::U64:
+    case CKind::BigIntText:
+        return Args::Value;
+    case CKind::Code16:
+    case CKind::Presence:
+    case CKind::List:
+    case CKind::Array:
+    case CKind::Choice:
+    case CKind::Record:
+    case CKind::NsAttrs:
+    case CKind::ElemOrder:
+    case CKind::Placeholder:
+        break;
+    }
+    return Args::None;
 }
 
 std::vector<Check> boundChecks(const std::vector<std::pair<std::string, std::string>>& facets,
@@ -97,14 +154,14 @@ std::vector<Check> boundChecks(const std::vector<std::pair<std::string, std::str
             if (facet != name) {
                 continue;
             }
-            std::string lit = literal(kind, value);
-            if (lit.empty() || !isIntegerText(value)) {
+            const IntInfo* info = intInfo(kind);
+            if (info == nullptr || !isIntegerText(value)) {
                 fail(loc, "bound " + facet + "=" + value + " needs an integer value and type");
             }
-            out.push_back({ref.value + " " + op + " " + lit,
+            out.push_back({ref.value + " " + op + " " + info->open + value + info->close,
                            "RTERR_CONSVIO",
                            {"rtxErrAddStrParm(pctxt, " + cString(path) + ")",
-                            parmAdder(kind) + "(pctxt, " + ref.value + ")"}});
+                            std::string(info->adder) + "(pctxt, " + ref.value + ")"}});
         }
     }
     return out;
@@ -250,37 +307,16 @@ std::string valueCall(CKind kind, const Ref& ref, const std::string& name, const
                       const NumFormat* format) {
     std::string fn = kindInfo(kind).encElem;
     std::string tail = ", " + name + ", " + ns;
-    switch (kind) {
-    case CKind::Text:
-    case CKind::Raw:
+    switch (argsOf(kind)) {
+    case Args::Address:
         return fn + "(pctxt, " + ref.addr + tail + ")";
-    case CKind::HexBinary:
-    case CKind::Base64Binary:
+    case Args::Octets:
         return fn + "(pctxt, " + fieldOf(ref, "numocts") + ", " + fieldOf(ref, "data") + tail + ")";
-    case CKind::Decimal:
-    case CKind::Float:
-    case CKind::Double:
+    case Args::Real:
         return fn + "(pctxt, " + ref.value + tail + ", " + formatArg(kind, format) + ")";
-    case CKind::Bool:
-    case CKind::I8:
-    case CKind::I16:
-    case CKind::I32:
-    case CKind::I64:
-    case CKind::U8:
-    case CKind::U16:
-    case CKind::U32:
-    case CKind::U64:
-    case CKind::BigIntText:
+    case Args::Value:
         return fn + "(pctxt, " + ref.value + tail + ")";
-    case CKind::Code16:
-    case CKind::Presence:
-    case CKind::List:
-    case CKind::Array:
-    case CKind::Choice:
-    case CKind::Record:
-    case CKind::NsAttrs:
-    case CKind::ElemOrder:
-    case CKind::Placeholder:
+    case Args::None:
         break;
     }
     internal("no value writer for " + ref.value);
@@ -289,79 +325,32 @@ std::string valueCall(CKind kind, const Ref& ref, const std::string& name, const
 std::string attrCall(const Member& m, const Ref& ref) {
     std::string fn = kindInfo(m.kind).encAttr;
     std::string name = cString(m.xmlName) + ", " + std::to_string(m.xmlName.size());
-    switch (m.kind) {
-    case CKind::Text:
+    if (fn.empty()) {
+        fail(m.part->loc, "the encoders write no attribute of this type");
+    }
+    switch (argsOf(m.kind)) {
+    case Args::Address:
         return fn + "(pctxt, " + name + ", " + textOf(ref) + ", rtxUTF8LenBytes(" + textOf(ref) +
                "))";
-    case CKind::HexBinary:
-    case CKind::Base64Binary:
+    case Args::Octets:
         return fn + "(pctxt, " + fieldOf(ref, "numocts") + ", " + fieldOf(ref, "data") + ", " +
                name + ")";
-    case CKind::Decimal:
-    case CKind::Float:
-    case CKind::Double:
+    case Args::Real:
         return fn + "(pctxt, " + ref.value + ", " + name + ", " + formatArg(m.kind, m.format) + ")";
-    case CKind::Bool:
-    case CKind::I8:
-    case CKind::I16:
-    case CKind::I32:
-    case CKind::I64:
-    case CKind::U8:
-    case CKind::U16:
-    case CKind::U32:
-    case CKind::U64:
+    case Args::Value:
         return fn + "(pctxt, " + ref.value + ", " + name + ")";
-    case CKind::Raw:
-    case CKind::Code16:
-    case CKind::BigIntText:
-    case CKind::Presence:
-    case CKind::List:
-    case CKind::Array:
-    case CKind::Choice:
-    case CKind::Record:
-    case CKind::NsAttrs:
-    case CKind::ElemOrder:
-    case CKind::Placeholder:
+    case Args::None:
         break;
     }
     fail(m.part->loc, "the encoders write no attribute of this type");
 }
 
 std::string parmAdder(CKind kind) {
-    switch (kind) {
-    case CKind::I8:
-    case CKind::I16:
-    case CKind::I32:
-        return "rtxErrAddIntParm";
-    case CKind::U8:
-    case CKind::U16:
-    case CKind::U32:
-        return "rtxErrAddUIntParm";
-    case CKind::I64:
-        return "rtxErrAddInt64Parm";
-    case CKind::U64:
-        return "rtxErrAddUInt64Parm";
-    case CKind::Presence:
-    case CKind::Text:
-    case CKind::Raw:
-    case CKind::HexBinary:
-    case CKind::Base64Binary:
-    case CKind::Bool:
-    case CKind::Decimal:
-    case CKind::Float:
-    case CKind::Double:
-    case CKind::Code16:
-    case CKind::BigIntText:
-    case CKind::List:
-    case CKind::Array:
-    case CKind::Choice:
-    case CKind::Record:
-    case CKind::NsAttrs:
-    case CKind::ElemOrder:
-    case CKind::Placeholder:
-        break;
+    const IntInfo* info = intInfo(kind);
+    if (info == nullptr) {
+        internal("no parameter adder for a kind that is no integer");
     }
-    internal("no parameter adder for a kind that is no integer");
+    return info->adder;
 }
 
 WrapperForm wrapperForm(const Schema& s, const Layout& l) {

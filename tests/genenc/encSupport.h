@@ -6,6 +6,7 @@
 #ifndef ENCSUPPORT_H
 #define ENCSUPPORT_H
 
+#include "../rtXmlEncFixture.h"
 #include "examplesWSDLEnc.h"
 #include "rtXmlContext.h"
 #include "rtXmlEncoder.h"
@@ -76,27 +77,15 @@ struct DocCase {
     std::string expected;
 };
 
-/* A case's encode step: the element record of test T, zeroed and
- * initialized, filled by the block `fill` (naming it r), then written by
- * the test's document encoder. */
-class GenEncTest : public ::testing::Test {
+/* The writer fixture with the namespace URI table of the message encoders
+ * installed. */
+class GenEncTest : public RtXmlEncFixture {
   public:
-    RtxContext ctxt;
-    RtxContext* pctxt = &ctxt;
-
     void SetUp() override {
-        ASSERT_EQ(0, rtXmlInitContext(pctxt));
-        ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
+        RtXmlEncFixture::SetUp();
         rtXmlNSSetURITable(pctxt, g_echoserver_NSURI, g_echoserver_NSURI_COUNT);
     }
-    void TearDown() override {
-        rtxFreeContext(pctxt);
-    }
 
-    /* The bytes written so far. */
-    std::string out() const {
-        return std::string((const char*)ctxt.buffer.data, ctxt.buffer.byteIndex);
-    }
     /* A fresh buffer for the next document, as the server installs one. */
     void freshBuffer() {
         ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
@@ -153,6 +142,9 @@ class GenEncTest : public ::testing::Test {
     }
 };
 
+/* A case's encode step: the element record of test T, zeroed and
+ * initialized, filled by the block `fill` (naming it r), then written by
+ * the test's document encoder. */
 #define ECHO_DOC(T, fill)                                                                          \
     [&] {                                                                                          \
         echo##T##_ELEM r{};                                                                        \
