@@ -16,7 +16,6 @@
 #include "layout.h"
 #include "printer.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -77,12 +76,9 @@ std::vector<GeneratedFile> emitRecords(const Schema& schema, const EmitOptions& 
  * encoders and the number formats. Returns the header and sources. */
 std::vector<GeneratedFile> emitEncoders(const Schema& schema, const EmitOptions& options = {});
 
-/* Holds an emitter to the counts the model expects of it: every entry
- * "expect <prefix>.<key> <n>" must equal counts[<key>] (a key never counted
- * is 0), and every key counted above 0 must be expected. A difference
- * fails with the file:line of the expect entry (or of the model). */
-void checkCounts(const Model& model, const std::string& prefix,
-                 const std::map<std::string, long>& counts);
+/* The printers module: one printer per record, simple type and message,
+ * writing a value as labelled lines. Returns the header and sources. */
+std::vector<GeneratedFile> emitPrinters(const Schema& schema, const EmitOptions& options = {});
 
 /* The banner every generated file starts with. */
 void printBanner(Printer& p, const Model& model, const std::string& file, const std::string& what);

@@ -29,6 +29,16 @@ class EncodersEmitter {
           split_(options, module_, prologue(), kPiecesPerFile) {}
 
     std::vector<GeneratedFile> run() {
+        /* every count is checked, also one that stays 0 */
+        for (const char* key : {"type_encoders", "document_encoders", "message_encoders"}) {
+            counts_[key] = 0;
+        }
+        for (WrapperForm form :
+             {WrapperForm::ValueChild, WrapperForm::GuardedValueChild, WrapperForm::TypeChild,
+              WrapperForm::GuardedTypeChild, WrapperForm::TokenList, WrapperForm::EmptyChild,
+              WrapperForm::Plain}) {
+            counts_[wrapperFormKey(form)] = 0;
+        }
         for (const NumFormat& f : m_.formats) {
             numFormat(f);
         }
@@ -50,7 +60,7 @@ class EncodersEmitter {
         for (const Test& t : m_.tests) {
             messageEncoders(t);
         }
-        checkCounts(m_, "enc", counts_);
+        checkCounts(s_, counts_);
         std::vector<GeneratedFile> files = {{module_ + ".h", header()}};
         for (GeneratedFile& f : split_.files()) {
             files.push_back(std::move(f));

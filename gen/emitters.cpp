@@ -4,8 +4,6 @@
 
 #include "names.h"
 
-#include <set>
-
 namespace echogen {
 
 std::vector<Emitter> emitters(const Model& model) {
@@ -13,32 +11,8 @@ std::vector<Emitter> emitters(const Model& model) {
     return {
         {records, {}, emitRecords},
         {encoderModule(records), {}, emitEncoders},
+        {printerModule(records), {}, emitPrinters},
     };
-}
-
-void checkCounts(const Model& model, const std::string& prefix,
-                 const std::map<std::string, long>& counts) {
-    std::set<std::string> expected;
-    for (const auto& [key, want] : model.expects) {
-        if (key.rfind(prefix + ".", 0) != 0) {
-            continue;
-        }
-        std::string name = key.substr(prefix.size() + 1);
-        auto it = counts.find(name);
-        long have = it == counts.end() ? 0 : it->second;
-        if (have != want) {
-            fail(model.expectLoc.at(key), "count check failed: " + key + " is " +
-                                              std::to_string(have) + ", the model expects " +
-                                              std::to_string(want));
-        }
-        expected.insert(name);
-    }
-    for (const auto& [name, have] : counts) {
-        if (have != 0 && expected.count(name) == 0) {
-            fail(Loc{model.file, 1}, "missing 'expect " + prefix + "." + name +
-                                         "' (the model yields " + std::to_string(have) + ")");
-        }
-    }
 }
 
 std::string baseName(const std::string& path) {

@@ -379,19 +379,19 @@ WrapperForm wrapperForm(const Schema& s, const Layout& l) {
 const char* wrapperFormKey(WrapperForm form) {
     switch (form) {
     case WrapperForm::ValueChild:
-        return "wrapper_value_child";
+        return "value_child_wrappers";
     case WrapperForm::GuardedValueChild:
-        return "wrapper_guarded_value_child";
+        return "guarded_value_child_wrappers";
     case WrapperForm::TypeChild:
-        return "wrapper_type_child";
+        return "type_child_wrappers";
     case WrapperForm::GuardedTypeChild:
-        return "wrapper_guarded_type_child";
+        return "guarded_type_child_wrappers";
     case WrapperForm::TokenList:
-        return "wrapper_token_list";
+        return "token_list_wrappers";
     case WrapperForm::EmptyChild:
-        return "wrapper_empty_child";
+        return "empty_child_wrappers";
     case WrapperForm::Plain:
-        return "wrapper_plain";
+        return "plain_element_encoders";
     }
     return "";
 }

@@ -325,9 +325,11 @@ class Analyzer {
         }
         m.occurs = p->occurs;
         m.nillable = p->nillable;
-        if (p->kind == PartKind::Element || p->kind == PartKind::Attribute) {
+        /* a placeholder may stand for an element that never holds a value */
+        if (p->kind == PartKind::Element || p->kind == PartKind::Attribute ||
+            (p->kind == PartKind::Placeholder && !p->xmlName.empty())) {
             m.xmlName = p->xmlName;
-            bool inTarget = p->kind == PartKind::Element || p->qualified;
+            bool inTarget = p->kind != PartKind::Attribute || p->qualified;
             m.nsRow = inTarget ? m_.targetNs : 0;
         }
     }
@@ -758,28 +760,7 @@ class Analyzer {
         }
         c["namespaces"] = static_cast<long>(m_.namespaces.size());
 
-        std::set<std::string> given;
-        for (const auto& [key, want] : m_.expects) {
-            if (key.find('.') != std::string::npos) {
-                continue; /* <emitter>.<count>: the emitter checks it */
-            }
-            const Loc& loc = m_.expectLoc.at(key);
-            auto it = c.find(key);
-            if (it == c.end()) {
-                fail(loc, "unknown count '" + key + "'");
-            }
-            if (it->second != want) {
-                fail(loc, "count check failed: " + key + " is " + std::to_string(it->second) +
-                              ", the model expects " + std::to_string(want));
-            }
-            given.insert(key);
-        }
-        for (const auto& [key, value] : c) {
-            if (given.count(key) == 0) {
-                fail(Loc{m_.file, 1}, "missing 'expect " + key + "' (the model yields " +
-                                          std::to_string(value) + ")");
-            }
-        }
+        checkCounts(s_, c);
     }
 
     const Model& m_;
@@ -929,6 +910,33 @@ CKind builtinKind(const std::string& xsdType, bool attribute, const Loc& loc) {
 
 CKind simpleKind(const SimpleType& simple) {
     return builtinKind(simple.base, true, simple.loc); /* a restriction of integer is an int32 */
+}
+
+void checkCounts(const Schema& schema, const std::map<std::string, long>& counts) {
+    const Model& m = *schema.model;
+    for (const auto& [key, want] : m.expects) {
+        auto it = counts.find(key);
+        if (it != counts.end() && it->second != want) {
+            fail(m.expectLoc.at(key), "count check failed: " + key + " is " +
+                                          std::to_string(it->second) + ", the model expects " +
+                                          std::to_string(want));
+        }
+    }
+    for (const auto& [key, value] : counts) {
+        if (m.expectLoc.count(key) == 0) {
+            fail(Loc{m.file, 1},
+                 "missing 'expect " + key + "' (the model yields " + std::to_string(value) + ")");
+        }
+        schema.checkedCounts.insert(key);
+    }
+}
+
+void checkNoUnknownCounts(const Schema& schema) {
+    for (const auto& [key, want] : schema.model->expects) {
+        if (schema.checkedCounts.count(key) == 0) {
+            fail(schema.model->expectLoc.at(key), "unknown count '" + key + "'");
+        }
+    }
 }
 
 const Layout* Schema::find(const std::string& name) const {

@@ -11,6 +11,7 @@
 #include "model.h"
 
 #include <deque>
+#include <set>
 
 namespace echogen {
 
@@ -161,10 +162,19 @@ struct Schema {
     std::vector<Layout> layouts;        /* dependency order: embedded first */
     std::vector<EnumLayout> enums;      /* model order */
     std::map<std::string, long> counts;
+    mutable std::set<std::string> checkedCounts; /* expect keys some check has claimed */
     const Layout* find(const std::string& name) const;
     /* The constant holding a pattern text of the model. */
     const std::string& patternConst(const std::string& text) const;
 };
+
+/* Checks counts derived by the analysis or an emitter against the model's
+ * `expect <key> <n>` lines: a count without its line, or with another
+ * number, is a model error naming file:line. */
+void checkCounts(const Schema& schema, const std::map<std::string, long>& counts);
+
+/* After every emitter ran: an expect line no check claimed is an error. */
+void checkNoUnknownCounts(const Schema& schema);
 
 /* The static lookup tables a type decoder drives the pull parser with:
  * element rows (name, ID), sequence positions {first row, row count} and

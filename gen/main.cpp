@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         echogen::Schema schema = echogen::analyze(model);
         std::string listing;
         std::vector<Output> outputs = runEmitters(model, schema, options, listing);
+        echogen::checkNoUnknownCounts(schema);
         if (list) {
             std::fputs(listing.c_str(), stdout);
             return 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -170,6 +171,24 @@ TEST(Echogen, BrokenModelsFailWithFileAndLine) {
         } catch (const ModelError& e) {
             EXPECT_EQ(std::string("dir/") + c.error, e.what());
         }
+    }
+}
+
+// A count no check claims (a misspelt key, or one whose emitter is gone) is
+// an error once every emitter has run.
+TEST(Echogen, ExpectLineNoCheckClaimsIsAnError) {
+    std::string text = readFile(kDataDir + "/tiny.model") + "expect bogus_count 1\n";
+    Model model = parseModel(text, "tiny.model");
+    Schema schema = analyze(model);
+    for (const Emitter& e : emitters(model)) {
+        e.emit(schema, EmitOptions{});
+    }
+    int line = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    try {
+        checkNoUnknownCounts(schema);
+        ADD_FAILURE() << "no error";
+    } catch (const ModelError& e) {
+        EXPECT_EQ("tiny.model:" + std::to_string(line) + ": unknown count 'bogus_count'", e.what());
     }
 }
 

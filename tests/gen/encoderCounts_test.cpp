@@ -55,12 +55,12 @@ TEST(EncoderCounts, ADifferentCountNamesTheModelLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"expect enc.type_encoders 326", "expect enc.type_encoders 325",
-         "count check failed: enc.type_encoders is 326, the model expects 325"},
-        {"expect enc.wrapper_guarded_type_child 7", "expect enc.wrapper_guarded_type_child 8",
-         "count check failed: enc.wrapper_guarded_type_child is 7, the model expects 8"},
-        {"expect enc.message_encoders 356", "expect enc.message_encoders 0",
-         "count check failed: enc.message_encoders is 356, the model expects 0"},
+        {"expect type_encoders 326", "expect type_encoders 325",
+         "count check failed: type_encoders is 326, the model expects 325"},
+        {"expect guarded_type_child_wrappers 7", "expect guarded_type_child_wrappers 8",
+         "count check failed: guarded_type_child_wrappers is 7, the model expects 8"},
+        {"expect message_encoders 356", "expect message_encoders 0",
+         "count check failed: message_encoders is 356, the model expects 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -74,10 +74,10 @@ TEST(EncoderCounts, ADifferentCountNamesTheModelLine) {
 
 TEST(EncoderCounts, AMissingCountIsReported) {
     std::string text = exampleModel();
-    const std::string entry = "expect enc.wrapper_token_list 3\n";
+    const std::string entry = "expect token_list_wrappers 3\n";
     ASSERT_NE(std::string::npos, text.find(entry));
     text.erase(text.find(entry), entry.size());
-    EXPECT_EQ("examples.model:1: missing 'expect enc.wrapper_token_list' (the model yields 3)",
+    EXPECT_EQ("examples.model:1: missing 'expect token_list_wrappers' (the model yields 3)",
               emitError(text));
 }
 
