@@ -253,9 +253,9 @@ class EncodersEmitter {
         }
         if (m.kind == CKind::Placeholder) {
             /* an echo element's child that never holds a value */
-            if (!m.part->xmlName.empty()) {
+            if (!m.xmlName.empty()) {
                 p.print("ENC_CALL(rtXmlEncEmptyElement(pctxt, $name$, pNS, nullptr, TRUE));\n",
-                        {{"name", cString(m.part->xmlName)}});
+                        {{"name", cString(m.xmlName)}});
             }
         } else if (m.kind == CKind::Choice) {
             choice(p, l, m);
