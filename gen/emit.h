@@ -72,6 +72,10 @@ class SourceSplitter {
  * tables and helpers, list append helpers. Returns the header and sources. */
 std::vector<GeneratedFile> emitRecords(const Schema& schema, const EmitOptions& options = {});
 
+/* The encoders module: type encoders, document encoders, message
+ * encoders and the number formats. Returns the header and sources. */
+std::vector<GeneratedFile> emitEncoders(const Schema& schema, const EmitOptions& options = {});
+
 /* The printers module: one printer per record, simple type and message,
  * writing a value as labelled lines. Returns the header and sources. */
 std::vector<GeneratedFile> emitPrinters(const Schema& schema, const EmitOptions& options = {});

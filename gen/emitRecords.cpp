@@ -135,6 +135,13 @@ class RecordsEmitter {
         h_.print("\n/* Text of an enumeration code outside its table. */\n"
                  "extern const char $unknown$[];\n",
                  {{"unknown", unknownText(m_.module)}});
+        if (!s_.patterns.empty()) {
+            h_.print(
+                "\n/* Pattern texts, one object each: pattern checks are cached by address. */\n");
+        }
+        for (const PatternConst& p : s_.patterns) {
+            h_.print("extern const char $name$[];\n", {{"name", p.name}});
+        }
         for (const EnumLayout& e : s_.enums) {
             enumDecl(e);
         }
@@ -319,6 +326,10 @@ class RecordsEmitter {
         }
         ns.print("};\n\nconst char $unknown$[] = \"_UNKNOWN_\";\n",
                  {{"unknown", unknownText(m_.module)}});
+        for (const PatternConst& p : s_.patterns) {
+            ns.print("const char $name$[] = $text$;\n",
+                     {{"name", p.name}, {"text", cString(p.text)}});
+        }
         for (const EnumLayout& e : s_.enums) {
             enumDef(split.piece(), e);
         }

@@ -11,6 +11,7 @@ static std::vector<Emitter> moduleEmitters(const Model& model) {
     const std::string& records = model.module;
     return {
         {records, {}, emitRecords},
+        {encoderModule(records), {}, emitEncoders},
         {printerModule(records), {}, emitPrinters},
     };
 }

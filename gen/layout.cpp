@@ -137,6 +137,7 @@ class Analyzer {
         buildEnums();
         resolveEnumLayouts();
         checkSimples();
+        collectPatterns();
         countAndCheck();
         return std::move(s_);
     }
@@ -257,13 +258,9 @@ class Analyzer {
             return vk;
         }
         if (auto s = simples_.find(type); s != simples_.end()) {
-            const Builtin* b = findBuiltin(s->second->base);
-            if (b == nullptr || b->list) {
-                fail(s->second->loc, "simple type '" + type + "' needs a built-in scalar base");
-            }
-            vk.kind = b->attr; /* a restriction of integer is an int32 */
+            vk.kind = simpleKind(*s->second);
             vk.enumName = type;
-            vk.builtin = b->name;
+            vk.builtin = localPart(s->second->base);
             return vk;
         }
         if (auto r = records_.find(type); r != records_.end()) {
@@ -319,6 +316,9 @@ class Analyzer {
 
     /* The facts of a member's particle: name, namespace row, occurrence. */
     void resolveParticle(Member& m) const {
+        for (Member& a : m.alts) { /* the choice member itself has no particle */
+            resolveParticle(a);
+        }
         const Part* p = m.part;
         if (p == nullptr) {
             return;
@@ -331,9 +331,6 @@ class Analyzer {
             m.xmlName = p->xmlName;
             bool inTarget = p->kind != PartKind::Attribute || p->qualified;
             m.nsRow = inTarget ? m_.targetNs : 0;
-        }
-        for (Member& a : m.alts) {
-            resolveParticle(a);
         }
     }
 
@@ -714,6 +711,29 @@ class Analyzer {
         }
     }
 
+    /* One constant per distinct pattern text, named after the restriction
+     * or number format that has it first. */
+    void collectPatterns() {
+        auto add = [&](const std::string& owner, const std::string& text) {
+            for (const PatternConst& p : s_.patterns) {
+                if (p.text == text) {
+                    return;
+                }
+            }
+            s_.patterns.push_back({patternConst(owner), text});
+        };
+        for (const SimpleType& s : m_.simples) {
+            if (auto it = s.facets.find("pattern"); it != s.facets.end()) {
+                add(s.name, it->second);
+            }
+        }
+        for (const NumFormat& f : m_.formats) {
+            for (const std::string& text : f.patterns) {
+                add(f.name, text);
+            }
+        }
+    }
+
     void countAndCheck() {
         std::map<std::string, long>& c = s_.counts;
         for (const char* key :
@@ -869,6 +889,27 @@ std::string fieldPath(const Layout& l, const Member& m) {
 
 std::string countPath(const Layout& l, const Member& m) {
     return m.kind == CKind::Array ? l.name + ".n" : fieldPath(l, m) + ".count";
+}
+
+const std::string& Schema::patternConst(const std::string& text) const {
+    for (const PatternConst& p : patterns) {
+        if (p.text == text) {
+            return p.name;
+        }
+    }
+    throw ModelError("echogen: internal error: pattern '" + text + "' was not collected");
+}
+
+CKind builtinKind(const std::string& xsdType, bool attribute, const Loc& loc) {
+    const Builtin* b = findBuiltin(xsdType);
+    if (b == nullptr || b->list) {
+        fail(loc, "'" + xsdType + "' is no built-in scalar type");
+    }
+    return attribute ? b->attr : b->elem;
+}
+
+CKind simpleKind(const SimpleType& simple) {
+    return builtinKind(simple.base, true, simple.loc); /* a restriction of integer is an int32 */
 }
 
 void checkCounts(const Schema& schema, const std::map<std::string, long>& counts) {

@@ -148,14 +148,24 @@ struct EnumLayout {
     std::vector<std::pair<std::string, std::string>> ranges; /* numeric, as C literals */
 };
 
+/* A pattern text of the schema as one shared constant: encoders and
+ * decoders hand the same address to the pattern cache. */
+struct PatternConst {
+    std::string name; /* the constant, named after the first owner */
+    std::string text;
+};
+
 struct Schema {
     const Model* model = nullptr;
-    std::deque<Record> testRecords; /* echo<T>_ELEM, built from the tests */
-    std::vector<Layout> layouts;    /* dependency order: embedded first */
-    std::vector<EnumLayout> enums;  /* model order */
+    std::vector<PatternConst> patterns; /* distinct texts, model order */
+    std::deque<Record> testRecords;     /* echo<T>_ELEM, built from the tests */
+    std::vector<Layout> layouts;        /* dependency order: embedded first */
+    std::vector<EnumLayout> enums;      /* model order */
     std::map<std::string, long> counts;
     mutable std::set<std::string> checkedCounts; /* expect keys some check has claimed */
     const Layout* find(const std::string& name) const;
+    /* The constant holding a pattern text of the model. */
+    const std::string& patternConst(const std::string& text) const;
 };
 
 /* Checks counts derived by the analysis or an emitter against the model's
@@ -191,6 +201,12 @@ std::string countPath(const Layout& layout, const Member& member);
 /* Checks the model and derives the schema; throws ModelError. The schema
  * points into the model, which must outlive it. */
 Schema analyze(const Model& model);
+
+/* The kind of a value of a built-in type (xsd:<name>) in an element or an
+ * attribute, and of a restriction's value; throws ModelError for a type
+ * that is no built-in scalar. */
+CKind builtinKind(const std::string& xsdType, bool attribute, const Loc& loc);
+CKind simpleKind(const SimpleType& simple);
 
 /* C type of a scalar kind (Text -> RtXmlString, I32 -> int32_t ...). */
 std::string cType(CKind kind);

@@ -101,6 +101,10 @@ std::string fixedConst(const std::string& record, const std::string& member) {
     return record + "_" + member + "_FIXED";
 }
 
+std::string patternConst(const std::string& owner) {
+    return owner + "_PATTERN";
+}
+
 std::string unknownText(const std::string& module) {
     return module + "_UNKNOWN";
 }

@@ -41,6 +41,7 @@ std::string initFunction(const std::string& record);   /* Init_<T> */
 std::string appendHelper(const std::string& record);   /* <T>_Append */
 std::string fixedConst(const std::string& record, const std::string& member); /* <T>_<m>_FIXED */
 std::string unknownText(const std::string& module);                           /* <module>_UNKNOWN */
+std::string patternConst(const std::string& owner);                           /* <owner>_PATTERN */
 
 /* Enumeration tables and helpers. */
 std::string enumTable(const std::string& e);    /* <E>_ENUMTAB */
