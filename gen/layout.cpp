@@ -759,7 +759,9 @@ void addPositions(const Schema& s, const Record& r, std::vector<Position>& out) 
     for (const Part& p : r.parts) {
         Position pos;
         pos.optional = p.occurs.min == 0;
-        if (p.kind == PartKind::Element) {
+        /* a placeholder child (an echo element's empty child) is still looked up */
+        if (p.kind == PartKind::Element ||
+            (p.kind == PartKind::Placeholder && !p.xmlName.empty())) {
             pos.rows.push_back(p.xmlName);
         } else if (p.kind == PartKind::Group || p.kind == PartKind::Ext) {
             const Record& g = recordOf(s, p.type);
