@@ -38,8 +38,6 @@
 
 namespace echogen {
 
-class SourceSplitter;
-
 /* The module while it is printed: the schema, the printer of the current
  * top-level piece and the counts of the forms printed so far. */
 struct DecoderEmit {
@@ -99,6 +97,9 @@ void printTables(DecoderEmit& e, const DecoderTables& tables);
  * extension decoder passes its base part's list). Typed reads the
  * attribute members of `layout`. Counts the form. */
 void printAttrStep(DecoderEmit& e, const Layout& layout, AttrStep form, const std::string& nsList);
+
+/* The simple attribute step alone (simple types without a layout). */
+void printSimpleAttrStep(DecoderEmit& e);
 
 /* The body printed for one sequence position / element ID. It is given the
  * member the ID fills and returns true when it printed the case body

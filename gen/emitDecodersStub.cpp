@@ -10,9 +10,13 @@ namespace echogen {
 
 __attribute__((weak)) void emitStructDecoder(DecoderEmit& e, const Layout& l) {
     e.piece();
-    printDecoderHead(e, "XmlDT_" + l.name, l.name, "not decoded yet");
+    printDecoderHead(e, typeDecoder(l.name), l.name, "not decoded yet");
+    DecoderTables attrsOnly;
+    attrsOnly.attrs = decoderTables(e.schema, l).attrs;
+    printTables(e, attrsOnly);
     printAttrStep(e, l, attrStepOf(l), "&pvalue->nsAttrs");
     e.p().print("    (void)stat;\n"
+                "    (void)pvalue;\n"
                 "    return LOG_RTERRNEW(pctxt, RTERR_NOTSUPP);\n"
                 "}\n");
 }

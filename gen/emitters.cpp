@@ -2,12 +2,16 @@
  * splitter they share. */
 #include "emit.h"
 
+#include "emitDecoders.h"
+#include "names.h"
+
 namespace echogen {
 
 std::vector<Emitter> emitters(const Model& model) {
     const std::string& records = model.module;
     return {
         {records, {}, emitRecords},
+        {decoderModule(records), {}, emitDecoders},
     };
 }
 
