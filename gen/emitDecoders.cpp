@@ -567,6 +567,14 @@ class DecodersEmitter {
         : s_(s), m_(*s.model), module_(decoderModule(m_.module)),
           split_(o, module_, prologue(), 24), e_{s, split_, nullptr, {}} {
         header_.setTrace(o.trace);
+        /* every form is checked, also one the model does not use */
+        for (const char* key :
+             {"dec_type_decoders", "dec_element_decoders", "dec_message_decoders",
+              "dec_attr_steps_plain", "dec_attr_steps_typed", "dec_attr_steps_simple",
+              "dec_attr_steps_group", "dec_wrappers_type_child", "dec_wrappers_value_child",
+              "dec_wrappers_bounded_value_child", "dec_wrappers_empty_child"}) {
+            e_.counts[key] = 0;
+        }
     }
 
     std::vector<GeneratedFile> run() {
