@@ -4,7 +4,7 @@
  * generated decoders expect it, and the element frame around a decoder
  * call, so every case runs once per read size with the same result.
  *
- * Typical use:
+ * Typical use (a wrapper decoder inside the frame that a caller gives it):
  *     for (uint32_t n : readSizes()) {
  *         DecSession s(echoDoc("echoIntElement", "<intElement>7</intElement>"), n);
  *         echoIntElement_ELEM v;
@@ -51,16 +51,20 @@ inline std::string elem(const std::string& name, const char* content,
 
 /* One document read by a fresh XML context: a memory stream over the text
  * (maxRead bytes per read, 0 = no limit), a new pull reader and the
- * namespace table of the generated code. */
+ * namespace table of the generated code. For the element decoders XmlD_,
+ * which create (or reset, dropping what it read ahead) the reader
+ * themselves, pass withReader false. */
 struct DecSession {
     RtxContext ctxt;
     RtxContext* pctxt = &ctxt;
     std::string doc;
-    DecSession(const std::string& text, uint32_t maxRead) : doc(text) {
+    DecSession(const std::string& text, uint32_t maxRead, bool withReader = true) : doc(text) {
         EXPECT_EQ(0, rtXmlInitContext(pctxt));
         EXPECT_EQ(0, attachText(pctxt, doc, maxRead));
-        EXPECT_EQ(0, rtXmlpCreateReader(pctxt));
-        rtXmlpSetNamespaceTable(pctxt, g_echoserver_NSURI, g_echoserver_NSURI_COUNT);
+        if (withReader) {
+            EXPECT_EQ(0, rtXmlpCreateReader(pctxt));
+            rtXmlpSetNamespaceTable(pctxt, g_echoserver_NSURI, g_echoserver_NSURI_COUNT);
+        }
     }
     ~DecSession() {
         rtxFreeContext(pctxt);
