@@ -458,6 +458,10 @@ class StructWriter {
                   "for (;;) {\n",
                   {{"list", list}});
         nested([&] {
+            /* text between the elements is dropped, as in mixed content: a
+             * lookup that asks only for tags refuses it (-201) */
+            p().print("stat = rtXmlpDecXmlStr(pctxt, nullptr);\n");
+            printReturnIfFailed(e_);
             p().print("RtXmlElemName elemName;\n"
                       "stat = rtXmlpGetNextElem(pctxt, &elemName, -1);\n"
                       "if (stat == XML_OK_EOB) {\n"
