@@ -3,6 +3,7 @@
 #include "emit.h"
 
 #include "emitDecoders.h"
+#include "emitMessageDecoders.h"
 #include "names.h"
 
 namespace echogen {
@@ -12,6 +13,7 @@ std::vector<Emitter> emitters(const Model& model) {
     return {
         {records, {}, emitRecords},
         {decoderModule(records), {}, emitDecoders},
+        {decoderModule(records), {}, emitMessageDecoders},
     };
 }
 
