@@ -325,6 +325,10 @@ class Analyzer {
 
     /* The facts of a member's particle: name, namespace row, occurrence. */
     void resolveParticle(Member& m) const {
+        /* a choice's selector has no particle of its own; its alternatives do */
+        for (Member& a : m.alts) {
+            resolveParticle(a);
+        }
         const Part* p = m.part;
         if (p == nullptr) {
             return;
@@ -335,9 +339,6 @@ class Analyzer {
             m.xmlName = p->xmlName;
             bool inTarget = p->kind == PartKind::Element || p->qualified;
             m.nsRow = inTarget ? m_.targetNs : 0;
-        }
-        for (Member& a : m.alts) {
-            resolveParticle(a);
         }
     }
 
