@@ -319,17 +319,16 @@ class StructWriter {
                 }
                 printValueRead(e_, a, a.kind, "pvalue->u." + a.name);
                 p().print("if (stat == 0) {\n"
-                          "    pvalue->t = $t$;\n"
-                          "}\n",
+                          "    pvalue->t = $t$;\n",
                           {{"t", std::to_string(i + 1)}});
                 if (!last) {
-                    p().print("else {\n"
+                    p().print("} else {\n"
                               "    rtXmlpRewindToMarkedPos(pctxt);\n"
-                              "    rtxErrResetLastErrors(\n"
-                              "        pctxt, static_cast<int>(rtxErrGetErrorCnt(pctxt) - "
-                              "errCount));\n"
-                              "}\n");
+                              "    rtxErrResetLastErrors(pctxt, "
+                              "static_cast<int>(rtxErrGetErrorCnt(pctxt) - "
+                              "errCount));\n");
                 }
+                p().print("}\n");
             });
             p().print("}\n");
         }
@@ -429,7 +428,7 @@ class StructWriter {
                     }
                     call(typeDecoder(m.itemRecord) + "(pctxt, pitem)");
                 } else {
-                    readValue(m, m.itemKind, "*pitem");
+                    readValue(m, m.itemKind, "pitem[0]");
                 }
                 appendItem(list);
             }
@@ -491,7 +490,7 @@ class StructWriter {
         p().print("for (;;) {\n");
         nested([&] {
             allocItem(itemType(m));
-            readValue(m, m.itemKind, "*pitem");
+            readValue(m, m.itemKind, "pitem[0]");
             matchEndTag();
             appendItem(list);
             p().print("stat = rtXmlpGetNextElemID(pctxt, &elemtab[$row$], 1, -1, FALSE);\n"
