@@ -124,9 +124,7 @@ TEST(DecStructOccurs, IncompleteGroupOccurrencesFailInTheGroup) {
         SCOPED_TRACE(c.what);
         decodeEcho(ECHO(SequenceMinOccursFinite), elem("articleColors", c.content),
                    [&](DecSession& s, echoSequenceMinOccursFinite_ELEM&, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(Statuses{c.status}, s.statuses());
-                       EXPECT_EQ(c.parms, s.parms());
+                       expectOnlyError(s, stat, c.status, c.parms);
                    });
     }
 }

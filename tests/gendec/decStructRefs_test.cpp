@@ -3,20 +3,7 @@
 // runs of repeated elements, the derived type and simple content.
 #include "decStructUtil.h"
 
-#include <libxml/parser.h>
-
 namespace {
-
-// True when text is a well-formed XML document, namespaces included.
-bool wellFormed(const std::string& doc) {
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    xmlDocPtr d = xmlCtxtReadMemory(ctxt, doc.data(), (int)doc.size(), "raw.xml", nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    bool ok = d != nullptr && ctxt->wellFormed && ctxt->nsWellFormed;
-    xmlFreeDoc(d);
-    xmlFreeParserCtxt(ctxt);
-    return ok;
-}
 
 const char kNames[] = "<firstName>Ann</firstName><lastName>Lee</lastName>";
 
@@ -258,9 +245,7 @@ TEST(DecStructRefs, ExtensionDeclarationsAndHiddenAttributes) {
         decodeEcho(ECHO(ComplexTypeSequenceExtension),
                    elem("complexTypeSequenceExtension", c.content),
                    [&](DecSession& s, echoComplexTypeSequenceExtension_ELEM&, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(Statuses{c.status}, s.statuses());
-                       EXPECT_EQ(c.parms, s.parms());
+                       expectOnlyError(s, stat, c.status, c.parms);
                    });
     }
 }

@@ -3,8 +3,6 @@
 // case is decoded from an echo element, in one piece and one byte per read.
 #include "decStructUtil.h"
 
-#include <libxml/parser.h>
-
 namespace {
 
 // ---------------------------------------------------------------- all group
@@ -69,9 +67,7 @@ TEST(DecStructAll, DuplicateMissingUnknownAndExtraChildrenFail) {
         SCOPED_TRACE(c.what);
         decodeEcho(ECHO(ComplexTypeAll), allGroup(c.children),
                    [&](DecSession& s, echoComplexTypeAll_ELEM&, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(Statuses{c.status}, s.statuses());
-                       EXPECT_EQ(c.parms, s.parms());
+                       expectOnlyError(s, stat, c.status, c.parms);
                    });
     }
 }
@@ -176,22 +172,9 @@ TEST(DecStructChoice, MortgageWithoutAlternativeOrAmountFails) {
         SCOPED_TRACE(c.what);
         decodeEcho(ECHO(ComplexTypeSequenceChoice), elem("mortgage", c.content.c_str()),
                    [&](DecSession& s, echoComplexTypeSequenceChoice_ELEM&, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(Statuses{c.status}, s.statuses());
-                       EXPECT_EQ(c.parms, s.parms());
+                       expectOnlyError(s, stat, c.status, c.parms);
                    });
     }
-}
-
-// True when text is a well-formed XML document, namespaces included.
-bool wellFormed(const std::string& doc) {
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    xmlDocPtr d = xmlCtxtReadMemory(ctxt, doc.data(), (int)doc.size(), "raw.xml", nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    bool ok = d != nullptr && ctxt->wellFormed && ctxt->nsWellFormed;
-    xmlFreeDoc(d);
-    xmlFreeParserCtxt(ctxt);
-    return ok;
 }
 
 // The raw copy of "amount" stays well-formed on its own: CDATA keeps its

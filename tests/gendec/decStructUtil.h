@@ -6,6 +6,8 @@
 
 #include "decTestUtil.h"
 
+#include <libxml/parser.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -65,5 +67,24 @@ inline std::vector<std::string> declarations(const RtxDList& list) {
 
 using Texts = std::vector<std::string>;
 using Statuses = std::vector<int>;
+
+/* The decode returned `status`, recorded as the context's only error, with
+ * these text parameters. */
+inline void expectOnlyError(DecSession& s, int stat, int status, const Texts& parms) {
+    EXPECT_EQ(status, stat);
+    EXPECT_EQ(Statuses{status}, s.statuses());
+    EXPECT_EQ(parms, s.parms());
+}
+
+/* True when text is a well-formed XML document, namespaces included. */
+inline bool wellFormed(const std::string& doc) {
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    xmlDocPtr d = xmlCtxtReadMemory(ctxt, doc.data(), (int)doc.size(), "raw.xml", nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    bool ok = d != nullptr && ctxt->wellFormed && ctxt->nsWellFormed;
+    xmlFreeDoc(d);
+    xmlFreeParserCtxt(ctxt);
+    return ok;
+}
 
 #endif
