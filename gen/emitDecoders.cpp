@@ -269,7 +269,7 @@ void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
     }
     if (!m.fixed.empty()) {
         e.p().print("if (stat == 0 && ($t$.value == NULL || strcmp($t$.value, $fixed$) != 0)) {\n",
-                    {{"t", target}, {"fixed", l.name + "_" + m.name + "_FIXED"}});
+                    {{"t", target}, {"fixed", fixedConst(l.name, m.name)}});
         e.p().indent();
         printConstraintFailure(e, fieldPath(l, m),
                                "rtxErrAddStrParm(pctxt, " + target +
@@ -801,29 +801,33 @@ class DecodersEmitter {
         std::string echo = echoElementName(t.name);
         std::string rec = elementRecord(echo);
         e_.counts["dec_element_decoders"]++;
-        e_.piece().print(
-            "\n/* element $echo$ as a document of its own */\n"
-            "int XmlD_$echo$(RtxContext* pctxt, $rec$* pvalue)\n"
-            "{\n"
-            "    int stat = 0;\n"
-            "    rtXmlpCreateReader(pctxt);\n"
-            "    Init_$rec$(pctxt, pvalue);\n"
-            "    rtXmlpSetNamespaceTable(pctxt, $table$, $table$_COUNT);\n"
-            "    stat = rtXmlpMatchStartTag(pctxt, $name$, $table$_TARGET);\n"
-            "    if (stat < 0) {\n"
-            "        return LOG_RTERR(pctxt, stat);\n"
-            "    }\n"
-            "    stat = XmlDT_$rec$(pctxt, pvalue);\n"
-            "    if (stat != 0) {\n"
-            "        return LOG_RTERR(pctxt, stat);\n"
-            "    }\n"
-            "    stat = rtXmlpMatchEndTag(pctxt, -1);\n"
-            "    if (stat < 0) {\n"
-            "        return LOG_RTERR(pctxt, stat);\n"
-            "    }\n"
-            "    return stat;\n"
-            "}\n",
-            {{"echo", echo}, {"rec", rec}, {"table", m_.nsTable}, {"name", cString(echo)}});
+        e_.piece().print("\n/* element $echo$ as a document of its own */\n"
+                         "int $fn$(RtxContext* pctxt, $rec$* pvalue)\n"
+                         "{\n"
+                         "    int stat = 0;\n"
+                         "    rtXmlpCreateReader(pctxt);\n"
+                         "    $init$(pctxt, pvalue);\n"
+                         "    rtXmlpSetNamespaceTable(pctxt, $table$, $table$_COUNT);\n"
+                         "    stat = rtXmlpMatchStartTag(pctxt, $name$, $table$_TARGET);\n"
+                         "    if (stat < 0) {\n"
+                         "        return LOG_RTERR(pctxt, stat);\n"
+                         "    }\n"
+                         "    stat = XmlDT_$rec$(pctxt, pvalue);\n"
+                         "    if (stat != 0) {\n"
+                         "        return LOG_RTERR(pctxt, stat);\n"
+                         "    }\n"
+                         "    stat = rtXmlpMatchEndTag(pctxt, -1);\n"
+                         "    if (stat < 0) {\n"
+                         "        return LOG_RTERR(pctxt, stat);\n"
+                         "    }\n"
+                         "    return stat;\n"
+                         "}\n",
+                         {{"echo", echo},
+                          {"fn", elemDecoder(echo)},
+                          {"init", initFunction(rec)},
+                          {"rec", rec},
+                          {"table", m_.nsTable},
+                          {"name", cString(echo)}});
     }
 
     /* XmlD_<element> of a global element of a simple type. */
@@ -831,7 +835,7 @@ class DecodersEmitter {
         e_.counts["dec_element_decoders"]++;
         Printer& p = e_.piece();
         p.print("\n/* element $name$ as a document of its own */\n"
-                "int XmlD_$name$(RtxContext* pctxt, RtXmlString* pvalue)\n"
+                "int $fn$(RtxContext* pctxt, RtXmlString* pvalue)\n"
                 "{\n"
                 "    int stat = 0;\n"
                 "    rtXmlpCreateReader(pctxt);\n"
@@ -846,7 +850,10 @@ class DecodersEmitter {
                 "            return LOG_RTERR(pctxt, stat);\n"
                 "        }\n"
                 "    }\n",
-                {{"name", g.xmlName}, {"cname", cString(g.xmlName)}, {"table", m_.nsTable}});
+                {{"name", g.xmlName},
+                 {"fn", elemDecoder(g.xmlName)},
+                 {"cname", cString(g.xmlName)},
+                 {"table", m_.nsTable}});
         p.indent();
         WhiteSpace ws = whiteSpaceOf(localPart(g.type));
         if (ws != WhiteSpace::Preserve) {
@@ -903,19 +910,20 @@ class DecodersEmitter {
                 " * context's stream (the reader is reset first). */\n");
         for (const Test& t : m_.tests) {
             std::string echo = echoElementName(t.name);
-            h.print("int XmlD_$echo$(RtxContext* pctxt, $rec$* pvalue);\n",
-                    {{"echo", echo}, {"rec", elementRecord(echo)}});
+            h.print("int $fn$(RtxContext* pctxt, $rec$* pvalue);\n",
+                    {{"fn", elemDecoder(echo)}, {"rec", elementRecord(echo)}});
         }
         for (const GlobalSimpleElement& g : m_.globalSimple) {
-            h.print("int XmlD_$name$(RtxContext* pctxt, RtXmlString* pvalue);\n",
-                    {{"name", g.xmlName}});
+            h.print("int $fn$(RtxContext* pctxt, RtXmlString* pvalue);\n",
+                    {{"fn", elemDecoder(g.xmlName)}});
         }
         h.print("\n/* Message decoders: a whole SOAP envelope holding the test's echo\n"
                 " * element. */\n");
         for (const Test& t : m_.tests) {
             for (const std::string& msg : {requestMessage(t.name), responseMessage(t.name)}) {
                 e_.counts["dec_message_decoders"]++;
-                h.print("int XmlDec_$msg$(RtxContext* pctxt, $msg$* pvalue);\n", {{"msg", msg}});
+                h.print("int $fn$(RtxContext* pctxt, $msg$* pvalue);\n",
+                        {{"fn", msgDecoder(msg)}, {"msg", msg}});
             }
         }
         h.print("\n#endif\n");
