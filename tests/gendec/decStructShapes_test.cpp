@@ -427,4 +427,60 @@ TEST(DecStructMixed, TextAroundTheChildrenIsDropped) {
                [&](DecSession&, echoMixedContentType_ELEM&, int stat) { EXPECT_EQ(-209, stat); });
 }
 
+// ------------------------------------------- required and fixed attributes
+
+TEST(DecStructAttributes, RequiredSeasonal) {
+    const struct {
+        const char* attrs;
+        Statuses statuses;
+        Texts parms;
+    } cases[] = {
+        {"seasonal=\"true\"", {}, {}},
+        {"id=\"d1\" seasonal=\" 0 \"", {}, {}},
+        {"", {-36}, {"seasonal"}},
+        {"id=\"d1\"", {-36}, {"seasonal"}},
+        {"seasonal=\"yes\"", {-14, -14, -45}, {"Discount", "seasonal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attrs);
+        decodeEcho(ECHO(AttributeRequired), elem("discount", "<percentage>5</percentage>", c.attrs),
+                   [&](DecSession& s, echoAttributeRequired_ELEM& v, int stat) {
+                       EXPECT_EQ(c.statuses.empty() ? 0 : c.statuses.back(), stat);
+                       EXPECT_EQ(c.statuses, s.statuses());
+                       EXPECT_EQ(c.parms, s.parms());
+                       if (stat == 0) {
+                           EXPECT_EQ(5, v.discount.percentage);
+                       }
+                   });
+    }
+}
+
+TEST(DecStructAttributes, FixedCurrency) {
+    const struct {
+        const char* attrs;
+        int status;
+        Texts parms;
+        unsigned has;
+    } cases[] = {
+        {"currency=\"GBP\"", 0, {}, 1},
+        {"", 0, {}, 0},
+        {"currency=\"gbp\"", -16, {"Survey.currency", "gbp"}, 0},
+        {"currency=\"GBP \"", -16, {"Survey.currency", "GBP "}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attrs);
+        decodeEcho(ECHO(AttributeFixed), elem("survey", "<fee>10</fee>", c.attrs),
+                   [&](DecSession& s, echoAttributeFixed_ELEM& v, int stat) {
+                       if (c.status != 0) {
+                           expectOnlyError(s, stat, c.status, c.parms);
+                           return;
+                       }
+                       ASSERT_EQ(0, stat);
+                       EXPECT_EQ(c.has, v.survey.presence.hasCurrency);
+                       EXPECT_EQ("GBP", text(v.survey.currency)); // as given, or as Init_ left it
+                       EXPECT_EQ(10, v.survey.fee);
+                   });
+    }
+}
+
 } // namespace
