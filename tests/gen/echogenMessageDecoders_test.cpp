@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -31,9 +30,10 @@ TEST(MessageDecoderEmitter, RequestThenResponseDecoderPerTestInTableOrder) {
         }
     }
     std::vector<std::string> written;
-    std::regex def("\nint (XmlDec_\\w+)\\(");
-    for (std::sregex_iterator it(all.begin(), all.end(), def), end; it != end; ++it) {
-        written.push_back((*it)[1]);
+    const std::string head = "\nint XmlDec_";
+    for (size_t at = all.find(head); at != std::string::npos; at = all.find(head, at + 1)) {
+        size_t name = at + 5;
+        written.push_back(all.substr(name, all.find('(', name) - name));
     }
     std::vector<std::string> expected;
     for (const echogen::Test& t : model.tests) {
