@@ -409,70 +409,101 @@ class Comparator {
                 m.part->kind == echogen::PartKind::Base || m.part->kind == echogen::PartKind::Ext);
     }
 
+    /* How the comparator treats a value of a kind: not at all (record
+     * bookkeeping), as a simple value, as plain XML, as a nested record, as
+     * a repetition or choice (by the member's particle), as a placeholder. */
+    enum class Form { None, Simple, Raw, Record, Repeated, Choice, Placeholder };
+
+    static Form formOf(echogen::CKind kind) {
+        switch (kind) {
+        case echogen::CKind::Presence:
+        case echogen::CKind::NsAttrs:
+        case echogen::CKind::ElemOrder:
+            return Form::None;
+        case echogen::CKind::Text:
+        case echogen::CKind::HexBinary:
+        case echogen::CKind::Base64Binary:
+        case echogen::CKind::Bool:
+        case echogen::CKind::Decimal:
+        case echogen::CKind::Float:
+        case echogen::CKind::Double:
+        case echogen::CKind::I8:
+        case echogen::CKind::I16:
+        case echogen::CKind::I32:
+        case echogen::CKind::I64:
+        case echogen::CKind::U8:
+        case echogen::CKind::U16:
+        case echogen::CKind::U32:
+        case echogen::CKind::U64:
+        case echogen::CKind::Code16:
+        case echogen::CKind::BigIntText:
+            return Form::Simple;
+        case echogen::CKind::Raw:
+            return Form::Raw;
+        case echogen::CKind::Record:
+            return Form::Record;
+        case echogen::CKind::List:
+        case echogen::CKind::Array:
+            return Form::Repeated;
+        case echogen::CKind::Choice:
+            return Form::Choice;
+        case echogen::CKind::Placeholder:
+            return Form::Placeholder;
+        }
+        return Form::None;
+    }
+
+    /* The member's element or attribute, by namespace and local name. */
+    void bind(Content& c, const echogen::Member& m) const {
+        (m.attribute ? c.attrs : c.elems)[{nsUri(m.nsRow), m.xmlName}] = &m;
+    }
+
     void collect(const echogen::Layout& l, Content& c) const {
         c.mixed = c.mixed || l.rec->mixed;
         c.unordered = c.unordered || l.rec->compositor == echogen::Compositor::All;
         for (const echogen::Member& m : l.members) {
-            switch (m.kind) {
-            case echogen::CKind::Presence:
-            case echogen::CKind::NsAttrs:
-            case echogen::CKind::ElemOrder:
+            bool content = m.part != nullptr && m.part->kind == echogen::PartKind::Content;
+            switch (formOf(m.kind)) {
+            case Form::None:
                 break;
-            case echogen::CKind::Placeholder:
+            case Form::Placeholder:
                 /* an element that carries no value (a placeholder word
                  * without an element name stands for no element at all) */
                 if (m.part != nullptr && !m.part->xmlName.empty()) {
                     c.elems[{nsUri(s_.model->targetNs), m.part->xmlName}] = &m;
                 }
                 break;
-            case echogen::CKind::Choice:
+            case Form::Choice:
                 if (l.rec->compositor == echogen::Compositor::Union) {
                     c.unionValue = &m;
                 } else {
                     for (const echogen::Member& alt : m.alts) {
-                        c.elems[{nsUri(alt.nsRow), alt.xmlName}] = &alt;
+                        bind(c, alt);
                     }
                 }
                 break;
-            case echogen::CKind::Record:
+            case Form::Record:
                 if (inlinePart(m)) {
                     collect(layoutOf(m.record), c);
                 } else {
-                    c.elems[{nsUri(m.nsRow), m.xmlName}] = &m;
+                    bind(c, m);
                 }
                 break;
-            case echogen::CKind::List:
+            case Form::Repeated:
                 if (m.part != nullptr && m.part->kind == echogen::PartKind::Any) {
                     c.any = true;
                 } else if (m.itemKind == echogen::CKind::Record && inlinePart(m)) {
                     collect(layoutOf(m.itemRecord), c);
                 } else {
-                    (m.attribute ? c.attrs : c.elems)[{nsUri(m.nsRow), m.xmlName}] = &m;
+                    bind(c, m);
                 }
                 break;
-            case echogen::CKind::Text:
-            case echogen::CKind::Raw:
-            case echogen::CKind::HexBinary:
-            case echogen::CKind::Base64Binary:
-            case echogen::CKind::Bool:
-            case echogen::CKind::Decimal:
-            case echogen::CKind::Float:
-            case echogen::CKind::Double:
-            case echogen::CKind::I8:
-            case echogen::CKind::I16:
-            case echogen::CKind::I32:
-            case echogen::CKind::I64:
-            case echogen::CKind::U8:
-            case echogen::CKind::U16:
-            case echogen::CKind::U32:
-            case echogen::CKind::U64:
-            case echogen::CKind::Code16:
-            case echogen::CKind::BigIntText:
-            case echogen::CKind::Array:
-                if (m.part != nullptr && m.part->kind == echogen::PartKind::Content) {
+            case Form::Simple:
+            case Form::Raw:
+                if (content) {
                     c.text = &m;
                 } else {
-                    (m.attribute ? c.attrs : c.elems)[{nsUri(m.nsRow), m.xmlName}] = &m;
+                    bind(c, m);
                 }
                 break;
             }
@@ -686,39 +717,20 @@ class Comparator {
                         (m.part->occurs.repeated() || m.part->asList);
         echogen::CKind kind = repeated ? m.itemKind : m.kind;
         const std::string& rec = repeated ? m.itemRecord : m.record;
-        switch (kind) {
-        case echogen::CKind::Record:
+        switch (formOf(kind)) {
+        case Form::Record:
             if (std::string d = sameNil(a, b, path); !d.empty()) {
                 return d;
             }
             return record(a, b, layoutOf(rec), path);
-        case echogen::CKind::Raw:
+        case Form::Raw:
             return plainXml(a, b, path);
-        case echogen::CKind::Placeholder:
+        case Form::Placeholder:
             return attributeSet(a, b, nullptr, path);
-        case echogen::CKind::Presence:
-        case echogen::CKind::Text:
-        case echogen::CKind::HexBinary:
-        case echogen::CKind::Base64Binary:
-        case echogen::CKind::Bool:
-        case echogen::CKind::Decimal:
-        case echogen::CKind::Float:
-        case echogen::CKind::Double:
-        case echogen::CKind::I8:
-        case echogen::CKind::I16:
-        case echogen::CKind::I32:
-        case echogen::CKind::I64:
-        case echogen::CKind::U8:
-        case echogen::CKind::U16:
-        case echogen::CKind::U32:
-        case echogen::CKind::U64:
-        case echogen::CKind::Code16:
-        case echogen::CKind::BigIntText:
-        case echogen::CKind::List:
-        case echogen::CKind::Array:
-        case echogen::CKind::Choice:
-        case echogen::CKind::NsAttrs:
-        case echogen::CKind::ElemOrder:
+        case Form::None:
+        case Form::Simple:
+        case Form::Repeated: /* a list type's value: its items as one text */
+        case Form::Choice:
             break;
         }
         /* A simple value: xsi attributes as a set, nil on both or neither,
