@@ -86,6 +86,19 @@ std::string facet(const SimpleType& st, const std::string& name, const std::stri
     return it == st.facets.end() ? dflt : it->second;
 }
 
+/* The kind the members of a restriction are held in (Text when no member
+ * uses it). */
+CKind restrictionKind(const Schema& s, const std::string& name) {
+    for (const Layout& l : s.layouts) {
+        for (const Member& m : l.members) {
+            if (m.enumName == name) {
+                return m.kind;
+            }
+        }
+    }
+    return CKind::Text;
+}
+
 const EnumLayout* findEnum(const Schema& s, const std::string& name) {
     for (const EnumLayout& e : s.enums) {
         if (e.type->name == name) {
@@ -546,15 +559,7 @@ std::string decoderValueType(const Schema& s, const std::string& type) {
     if (const EnumLayout* en = findEnum(s, type)) {
         return en->text ? "uint16_t" : cType(en->width);
     }
-    /* a restriction: the kind its members are held in */
-    for (const Layout& l : s.layouts) {
-        for (const Member& m : l.members) {
-            if (m.enumName == type) {
-                return cType(m.kind);
-            }
-        }
-    }
-    return "";
+    return cType(restrictionKind(s, type));
 }
 
 /* ------------------------------------------------------------- the module */
@@ -663,37 +668,30 @@ class DecodersEmitter {
             /* the text is looked up as it came: no white space is removed */
             p.print("stat = rtXmlpDecDynUTF8Str(pctxt, &text);\n");
             printReturnIfFailed(e_);
-            p.print("stat = $name$_ToEnum(text, -1, pvalue);\n"
+            p.print("stat = $toEnum$(text, -1, pvalue);\n"
                     "if (stat != 0) {\n"
                     "    return LOG_RTERRNEW(pctxt, stat);\n"
                     "}\n"
                     "if (rtxMemHeapCheckPtr(pctxt, text)) {\n"
                     "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
                     "}\n",
-                    {{"name", name}});
+                    {{"toEnum", enumToEnum(name)}});
         } else {
             p.print("stat = $read$(pctxt, pvalue);\n", {{"read", kindInfo(en.width).dec}});
             printReturnIfFailed(e_);
-            p.print("if ($name$_TestEnum(*pvalue) != 0) {\n"
+            p.print("if ($test$(*pvalue) != 0) {\n"
                     "    $parm$(pctxt, *pvalue);\n"
                     "    LOG_RTERRNEW(pctxt, RTERR_INVENUM);\n"
                     "    return LOG_RTERR(pctxt, RTERR_INVENUM);\n"
                     "}\n",
-                    {{"name", name}, {"parm", valueParmFunction(en.width)}});
+                    {{"test", enumTestEnum(name)}, {"parm", valueParmFunction(en.width)}});
         }
         printDecoderEnd(e_);
     }
 
     void facetDecoder(const SimpleType& st) {
         std::string valueType = decoderValueType(s_, st.name);
-        CKind kind = CKind::Text;
-        for (const Layout& l : s_.layouts) {
-            for (const Member& m : l.members) {
-                if (m.enumName == st.name) {
-                    kind = m.kind;
-                }
-            }
-        }
+        CKind kind = restrictionKind(s_, st.name);
         std::string builtin = localPart(st.base);
         std::string pattern = facet(st, "pattern");
         e_.piece();
