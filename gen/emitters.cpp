@@ -2,6 +2,8 @@
  * splitter they share. */
 #include "emit.h"
 
+#include "emitDecoders.h"
+#include "emitMessageDecoders.h"
 #include "names.h"
 
 namespace echogen {
@@ -12,6 +14,8 @@ static std::vector<Emitter> moduleEmitters(const Model& model) {
     return {
         {records, {}, emitRecords},
         {encoderModule(records), {}, emitEncoders},
+        {decoderModule(records), {}, emitDecoders},
+        {decoderModule(records), {}, emitMessageDecoders},
         {printerModule(records), {}, emitPrinters},
     };
 }

@@ -300,11 +300,17 @@ class Analyzer {
         m.part = &p;
         m.attribute = attribute;
         m.fixed = p.fixed;
+        if (!p.whiteSpace.empty()) {
+            m.ws = whiteSpaceNamed(p.whiteSpace);
+        }
         if (auto e = enums_.find(vk.enumName); e != enums_.end()) {
             m.enumType = e->second;
         }
         if (auto st = simples_.find(vk.enumName); st != simples_.end()) {
             m.simple = st->second;
+            if (auto ws = st->second->facets.find("whiteSpace"); ws != st->second->facets.end()) {
+                m.ws = whiteSpaceNamed(ws->second);
+            }
             for (const NumFormat& f : m_.formats) {
                 if (f.name == st->second->format) {
                     m.format = &f;
@@ -316,7 +322,8 @@ class Analyzer {
 
     /* The facts of a member's particle: name, namespace row, occurrence. */
     void resolveParticle(Member& m) const {
-        for (Member& a : m.alts) { /* the choice member itself has no particle */
+        /* a choice's selector has no particle of its own; its alternatives do */
+        for (Member& a : m.alts) {
             resolveParticle(a);
         }
         const Part* p = m.part;
@@ -807,7 +814,9 @@ void addPositions(const Schema& s, const Record& r, std::vector<Position>& out) 
     for (const Part& p : r.parts) {
         Position pos;
         pos.optional = p.occurs.min == 0;
-        if (p.kind == PartKind::Element) {
+        /* a placeholder child (an echo element's empty child) is still looked up */
+        if (p.kind == PartKind::Element ||
+            (p.kind == PartKind::Placeholder && !p.xmlName.empty())) {
             pos.rows.push_back(p.xmlName);
         } else if (p.kind == PartKind::Group || p.kind == PartKind::Ext) {
             const Record& g = recordOf(s, p.type);
@@ -990,10 +999,10 @@ const KindInfo kKinds[] = {
     {CKind::U64, "uint64_t", InitAction::Keep, true, "rtXmlEncUInt64", "rtXmlEncUInt64Attr",
      "rtXmlpDecUInt64", "rtxPrintUInt64"},
     {CKind::Code16, "uint16_t", InitAction::Keep, true, "rtXmlEncUTF8Str", "rtXmlEncUTF8Attr2",
-     "rtXmlpDecXmlStr", "rtxPrintCharStr"},
+     "rtXmlpDecDynUTF8Str", "rtxPrintCharStr"},
     {CKind::BigIntText, "const char*", InitAction::NullPointer, false, "rtXmlEncBigInt", "",
      "rtXmlpDecBigInt", "rtxPrintCharStr"},
-    {CKind::List, "RtxDList", InitAction::InitList, false, "", "", "", ""},
+    {CKind::List, "RtxDList", InitAction::InitList, false, "", "", "rtXmlpDecXmlStrList", ""},
     {CKind::Array, "", InitAction::ClearCount, false, "", "", "", ""},
     {CKind::Choice, "", InitAction::ClearChoice, false, "", "", "", ""},
     {CKind::Record, "", InitAction::InitRecord, false, "", "", "", ""},
@@ -1026,14 +1035,21 @@ std::string cType(CKind kind) {
 }
 
 WhiteSpace whiteSpaceOf(const std::string& builtin) {
+    /* duration and dateTime texts are kept as they came, as strings are */
     if (builtin == "string" || builtin == "anyType" || builtin == "anySimpleType" ||
-        builtin.empty()) {
+        builtin == "duration" || builtin == "dateTime" || builtin.empty()) {
         return WhiteSpace::Preserve;
     }
     if (builtin == "normalizedString") {
         return WhiteSpace::Replace;
     }
     return WhiteSpace::Collapse;
+}
+
+WhiteSpace whiteSpaceNamed(const std::string& name) {
+    return name == "collapse"  ? WhiteSpace::Collapse
+           : name == "replace" ? WhiteSpace::Replace
+                               : WhiteSpace::Preserve;
 }
 
 } // namespace echogen

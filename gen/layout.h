@@ -112,10 +112,10 @@ struct Member {
     int nsRow = 0;       /* namespace row of the name; 0 = no namespace */
     Occurs occurs;       /* occurrence bounds of the particle */
     bool nillable = false;
-    std::string builtin; /* xsd local name of the value's built-in type or base */
-    WhiteSpace ws = WhiteSpace::Preserve;
-    const SimpleType* simple = nullptr;     /* restriction with facets and pattern */
-    const EnumType* enumType = nullptr;     /* enumeration of the value */
+    std::string builtin;                  /* xsd local name of the value's built-in type or base */
+    WhiteSpace ws = WhiteSpace::Preserve; /* of the decoded text: ws=, whiteSpace facet, type */
+    const SimpleType* simple = nullptr;   /* restriction with facets and pattern */
+    const EnumType* enumType = nullptr;   /* enumeration of the value */
     const EnumLayout* enumLayout = nullptr; /* its table */
     const NumFormat* format = nullptr;      /* number format of the encoders */
 };
@@ -213,6 +213,10 @@ std::string cType(CKind kind);
 
 /* White-space handling of a built-in type by its xsd local name. */
 WhiteSpace whiteSpaceOf(const std::string& builtin);
+
+/* The mode a whiteSpace facet or ws= option names (preserve, replace,
+ * collapse). */
+WhiteSpace whiteSpaceNamed(const std::string& name);
 
 } // namespace echogen
 

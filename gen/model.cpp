@@ -243,8 +243,8 @@ class Parser {
         s.base = w[2];
         s.loc = loc;
         static const std::set<std::string> kFacets = {
-            "pattern", "minInclusive", "maxInclusive", "minExclusive",   "maxExclusive",
-            "length",  "minLength",    "maxLength",    "fractionDigits", "totalDigits",
+            "pattern",   "minInclusive", "maxInclusive",   "minExclusive", "maxExclusive", "length",
+            "minLength", "maxLength",    "fractionDigits", "totalDigits",  "whiteSpace",
         };
         for (size_t i = 3; i < w.size(); i++) {
             auto kv = keyValue(w[i]);
@@ -362,6 +362,11 @@ class Parser {
                 p.fixed = kv.second;
             } else if (kv.first == "process") {
                 p.process = kv.second;
+            } else if (kv.first == "ws") {
+                if (kv.second != "preserve" && kv.second != "replace" && kv.second != "collapse") {
+                    fail(loc, "ws= takes preserve, replace or collapse");
+                }
+                p.whiteSpace = kv.second;
             } else if (kv.second == "required" && kv.first.empty()) {
                 p.required = true;
             } else if (kv.second == "optional" && kv.first.empty()) {

@@ -69,6 +69,7 @@ struct Part {
     std::string fixed;      /* fixed value, empty = none */
     std::string memberName; /* naming exception; empty = by rule */
     std::string process;    /* wildcard processContents */
+    std::string whiteSpace; /* ws=: white space of the decoded text; empty = the type's */
     Loc loc;
 };
 

@@ -62,6 +62,13 @@ TEST(LayoutFacts, MembersCarryTheirParticleFacts) {
         {"StringAttribute", "string", "string", 0, WhiteSpace::Preserve, "string"},
         {"echoNonIdentifierName_ELEM", "non_Identifier_Name", "non-Identifier-Name", target,
          WhiteSpace::Preserve, "string"},
+        // decoded texts: dateTime as written, a restriction's whiteSpace facet
+        {"echoDateTimeElement_ELEM", "dateTimeElement", "dateTimeElement", target,
+         WhiteSpace::Preserve, "dateTime"},
+        {"echoDateSimpleTypePattern_ELEM", "dateSimpleTypePattern", "dateSimpleTypePattern", target,
+         WhiteSpace::Collapse, "string"},
+        {"echoRestrictedMaxLength_ELEM", "restrictedMaxLength", "restrictedMaxLength", target,
+         WhiteSpace::Preserve, "string"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.record) + "." + c.member);

@@ -1,0 +1,948 @@
+/* emitDecoders.cpp - writes the type and element decoders of the module
+ * examplesWSDLDec: the frame every type decoder shares (head, static
+ * tables, the four attribute steps, the sequence loop, the child steps and
+ * the error conventions), the decoders of the simple types (enumerations
+ * and facet restrictions), the sequence decoders, the element wrappers and
+ * the element decoders XmlD_, and the header that also declares the
+ * message decoders.
+ *
+ * Every piece is one template filled from the analysed model: value reads
+ * follow the member's kind and built-in type, white-space modes, ranges,
+ * patterns, lengths and enumeration tests come from the model, and the
+ * shapes that are not a plain sequence are printed by emitStructDecoder. */
+#include "emitDecoders.h"
+
+#include "names.h"
+
+#include <algorithm>
+
+namespace echogen {
+
+namespace {
+
+/* The mode number rtXmlpSetWhiteSpaceMode takes. */
+int wsMode(WhiteSpace ws) {
+    switch (ws) {
+    case WhiteSpace::Preserve:
+        return 0;
+    case WhiteSpace::Replace:
+        return 1;
+    case WhiteSpace::Collapse:
+        return 2;
+    }
+    return 0;
+}
+
+/* A bound a value must keep: "value <op> literal". */
+struct Bound {
+    std::string op;
+    std::string literal;
+};
+
+/* Bounds of the built-in integer types whose value space the member's C
+ * type does not carry by itself. */
+std::vector<Bound> builtinBounds(const std::string& builtin) {
+    if (builtin == "nonPositiveInteger") {
+        return {{"<=", "0"}};
+    }
+    if (builtin == "negativeInteger") {
+        return {{"<=", "-1"}};
+    }
+    if (builtin == "positiveInteger") {
+        return {{">=", "1u"}};
+    }
+    return {};
+}
+
+/* Bounds of a restriction's range facets. */
+std::vector<Bound> facetBounds(const SimpleType& st) {
+    static const std::pair<const char*, const char*> kOps[] = {{"minInclusive", ">="},
+                                                               {"maxInclusive", "<="},
+                                                               {"minExclusive", ">"},
+                                                               {"maxExclusive", "<"}};
+    std::vector<Bound> out;
+    for (const auto& [facet, op] : kOps) {
+        auto it = st.facets.find(facet);
+        if (it != st.facets.end()) {
+            out.push_back({op, it->second});
+        }
+    }
+    return out;
+}
+
+/* The value read at `addr` (the address of the value) with its arguments;
+ * decimal limits are the facets' or -1 (no limit). */
+std::string readCall(CKind kind, const std::string& addr, const std::string& total = "-1",
+                     const std::string& fraction = "-1") {
+    std::string fn = kindInfo(kind).dec;
+    if (kind == CKind::Decimal) {
+        return fn + "(pctxt, " + addr + ", " + total + ", " + fraction + ")";
+    }
+    return fn + "(pctxt, " + addr + ")";
+}
+
+std::string facet(const SimpleType& st, const std::string& name, const std::string& dflt = "") {
+    auto it = st.facets.find(name);
+    return it == st.facets.end() ? dflt : it->second;
+}
+
+/* The kind the members of a restriction are held in (Text when no member
+ * uses it). */
+CKind restrictionKind(const Schema& s, const std::string& name) {
+    for (const Layout& l : s.layouts) {
+        for (const Member& m : l.members) {
+            if (m.enumName == name) {
+                return m.kind;
+            }
+        }
+    }
+    return CKind::Text;
+}
+
+const EnumLayout* findEnum(const Schema& s, const std::string& name) {
+    for (const EnumLayout& e : s.enums) {
+        if (e.type->name == name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+/* The bound checks of a value after a successful read: outside a bound
+ * the field path and the value are staged and -16 is returned. */
+void printBoundChecks(DecoderEmit& e, const std::vector<Bound>& bounds, CKind kind,
+                      const std::string& value, const std::string& path) {
+    for (const Bound& b : bounds) {
+        e.p().print("if (!($value$ $op$ $lit$)) {\n",
+                    {{"value", value}, {"op", b.op}, {"lit", b.literal}});
+        e.p().indent();
+        printConstraintFailure(e, path, valueParmFunction(kind) + "(pctxt, " + value + ")");
+        e.p().outdent();
+        e.p().print("}\n");
+    }
+}
+
+std::string upperModule(const std::string& module) {
+    std::string guard;
+    for (char c : module) {
+        guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return guard;
+}
+
+} // namespace
+
+/* ------------------------------------------------------------ frame blocks */
+
+Printer& DecoderEmit::piece() {
+    out = &split.piece();
+    return *out;
+}
+
+AttrStep attrStepOf(const Layout& l) {
+    for (const Member& m : l.members) {
+        if (m.attribute) {
+            return AttrStep::Typed;
+        }
+    }
+    if (l.rec->compositor == Compositor::Union) {
+        return AttrStep::Simple;
+    }
+    return l.family == RecordKind::Group ? AttrStep::Group : AttrStep::Plain;
+}
+
+DecoderShape decoderShape(const Schema& s, const Layout& l) {
+    (void)s;
+    const Record& r = *l.rec;
+    if (r.testRow >= 0) {
+        return DecoderShape::Wrapper;
+    }
+    switch (r.compositor) {
+    case Compositor::Choice:
+        return DecoderShape::Choice;
+    case Compositor::All:
+        return DecoderShape::All;
+    case Compositor::Union:
+        return DecoderShape::Union;
+    case Compositor::Simple:
+        return DecoderShape::SimpleContent;
+    case Compositor::Sequence:
+        break;
+    }
+    bool content = false;
+    for (const Part& p : r.parts) {
+        switch (p.kind) {
+        case PartKind::Any:
+            return DecoderShape::Repeated;
+        case PartKind::Base:
+        case PartKind::Ext:
+            return DecoderShape::Extension;
+        case PartKind::Element:
+        case PartKind::Group:
+            if (p.occurs.repeated() || p.asList) {
+                return DecoderShape::Repeated;
+            }
+            content = true;
+            break;
+        case PartKind::Content:
+            return DecoderShape::SimpleContent;
+        case PartKind::Attribute:
+        case PartKind::UnionMember:
+        case PartKind::Placeholder:
+            break;
+        }
+    }
+    if (!content) {
+        return DecoderShape::Empty;
+    }
+    return r.mixed ? DecoderShape::Mixed : DecoderShape::Sequence;
+}
+
+void printDecoderHead(DecoderEmit& e, const std::string& function, const std::string& valueType,
+                      const std::string& what) {
+    e.counts["dec_type_decoders"]++;
+    e.p().print("\n/* $what$ */\n"
+                "int $fn$(RtxContext* pctxt, $type$* pvalue)\n"
+                "{\n",
+                {{"what", what}, {"fn", function}, {"type", valueType}});
+    e.p().indent();
+    e.p().print("int stat = 0;\n");
+}
+
+void printTables(DecoderEmit& e, const DecoderTables& t) {
+    const int ns = e.schema.model->targetNs;
+    if (!t.elems.empty()) {
+        e.p().print("static const RtXmlElemDescr elemtab[] = {\n");
+        for (const ElemRow& r : t.elems) {
+            e.p().print("    {$name$, $len$, $ns$, $id$},\n",
+                        {{"name", cString(r.name)},
+                         {"len", std::to_string(r.name.size())},
+                         {"ns", std::to_string(ns)},
+                         {"id", std::to_string(r.id)}});
+        }
+        e.p().print("};\n");
+    }
+    if (!t.groups.empty()) {
+        e.p().print("static const RtXmlGroupDescr groupDesc[] = {\n");
+        for (const auto& [first, rows] : t.groups) {
+            e.p().print("    {$first$, $rows$, -1},\n",
+                        {{"first", std::to_string(first)}, {"rows", std::to_string(rows)}});
+        }
+        e.p().print("};\n");
+    }
+    if (!t.attrs.empty()) {
+        e.p().print("static const RtXmlAttrDescr attrNames[] = {\n");
+        for (const auto& [name, nsRow] : t.attrs) {
+            e.p().print("    {$name$, $len$, $ns$},\n", {{"name", cString(name)},
+                                                         {"len", std::to_string(name.size())},
+                                                         {"ns", std::to_string(nsRow)}});
+        }
+        e.p().print("};\n");
+    }
+}
+
+namespace {
+
+void printXmlnsStep(DecoderEmit& e, const std::string& nsList) {
+    e.p().print("if (rtXmlpHasAttributes(pctxt)) {\n"
+                "    stat = rtXmlpGetXmlnsAttrs(pctxt, $list$);\n"
+                "    if (stat != 0) {\n"
+                "        return LOG_RTERR(pctxt, stat);\n"
+                "    }\n"
+                "}\n",
+                {{"list", nsList}});
+}
+
+void printXsiStep(DecoderEmit& e) {
+    e.p().print("if (rtXmlpHasAttributes(pctxt)) {\n"
+                "    stat = rtXmlpDecXSIAttrs(pctxt);\n"
+                "    if (stat != 0) {\n"
+                "        return LOG_RTERR(pctxt, stat);\n"
+                "    }\n"
+                "    rtXmlpHideAttributes(pctxt);\n"
+                "}\n");
+}
+
+/* The case of one declared attribute in the typed step: the value read,
+ * the checks after it and the flag or required count. */
+void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
+    std::string target = "pvalue->" + m.name;
+    printValueRead(e, m, m.kind, target);
+    if (m.kind == CKind::List) {
+        /* a token list's failure is passed on as it is */
+        printReturnIfFailed(e);
+    }
+    std::vector<Bound> bounds = builtinBounds(m.builtin);
+    if (!bounds.empty()) {
+        e.p().print("if (stat == 0) {\n");
+        e.p().indent();
+        printBoundChecks(e, bounds, m.kind, target, fieldPath(l, m));
+        e.p().outdent();
+        e.p().print("}\n");
+    }
+    if (!m.fixed.empty()) {
+        e.p().print("if (stat == 0 && ($t$.value == NULL || strcmp($t$.value, $fixed$) != 0)) {\n",
+                    {{"t", target}, {"fixed", fixedConst(l.name, m.name)}});
+        e.p().indent();
+        printConstraintFailure(e, fieldPath(l, m),
+                               "rtxErrAddStrParm(pctxt, " + target +
+                                   ".value == NULL ? \"\" : " + target + ".value)");
+        e.p().outdent();
+        e.p().print("}\n");
+    }
+    if (m.optional) {
+        e.p().print("if (stat == 0) {\n"
+                    "    pvalue->presence.$flag$ = 1;\n"
+                    "}\n",
+                    {{"flag", m.flag}});
+    } else {
+        e.p().print("nRequired++;\n");
+    }
+}
+
+void printTypedStep(DecoderEmit& e, const Layout& l, const std::string& nsList) {
+    printXmlnsStep(e, nsList);
+    std::vector<const Member*> attrs;
+    for (const Member& m : l.members) {
+        if (m.attribute) {
+            attrs.push_back(&m);
+        }
+    }
+    bool required = false;
+    for (const Member* m : attrs) {
+        required = required || !m->optional;
+    }
+    Printer& p = e.p();
+    p.print("if (rtXmlpNeedDecodeAttributes(pctxt)) {\n");
+    p.indent();
+    p.print("uint32_t seen[$words$] = {0};\n"
+            "RtXmlAttrName attrName;\n"
+            "int16_t nsIndex = 0;\n"
+            "int count = rtXmlpGetAttributeCount(pctxt);\n"
+            "if (count < 0) {\n"
+            "    return LOG_RTERR(pctxt, count);\n"
+            "}\n",
+            {{"words", std::to_string((attrs.size() + 31) / 32)}});
+    if (required) {
+        p.print("int nRequired = 0;\n");
+    }
+    p.print("for (int i = 0; i < count; i++) {\n");
+    p.indent();
+    p.print("if (rtXmlpSelectAttribute(pctxt, &attrName, &nsIndex, (size_t)i) != 0) {\n"
+            "    continue;\n"
+            "}\n"
+            "switch (rtXmlpGetAttributeID(&attrName.localName, nsIndex, $n$, attrNames, seen)) {\n",
+            {{"n", std::to_string(attrs.size())}});
+    for (size_t i = 0; i < attrs.size(); i++) {
+        p.print("case $i$:\n", {{"i", std::to_string(i)}});
+        p.indent();
+        printAttrCase(e, l, *attrs[i]);
+        p.print("break;\n");
+        p.outdent();
+    }
+    p.print("default:\n"
+            "    /* undeclared, or a declared name in another namespace; schema-instance,\n"
+            "     * xml, namespace-declaration and envelope attributes are passed over */\n"
+            "    if (nsIndex >= -1) {\n"
+            "        stat = RTERR_INVATTR;\n"
+            "    }\n"
+            "    break;\n"
+            "}\n"
+            "if (stat < 0) {\n"
+            "    if (stat != RTERR_INVATTR) {\n"
+            "        LOG_RTERRNEW(pctxt, stat);\n"
+            "        stat = RTERR_DECATTRFAIL;\n"
+            "    }\n"
+            "    rtxErrAddStrParm(pctxt, $type$);\n"
+            "    rtxErrAddStrnParm(pctxt, attrName.qName.value, (int)attrName.qName.length);\n"
+            "    return LOG_RTERRNEW(pctxt, stat);\n"
+            "}\n",
+            {{"type", cString(l.name)}});
+    p.outdent();
+    p.print("}\n");
+    if (required) {
+        int nreq = 0;
+        for (const Member* m : attrs) {
+            nreq += m->optional ? 0 : 1;
+        }
+        p.print("if (nRequired < $n$) {\n", {{"n", std::to_string(nreq)}});
+        p.indent();
+        for (size_t i = 0; i < attrs.size(); i++) {
+            if (!attrs[i]->optional) {
+                p.print("if ((seen[$w$] & (1u << $b$)) == 0) {\n"
+                        "    rtxErrAddStrParm(pctxt, $name$);\n"
+                        "}\n",
+                        {{"w", std::to_string(i / 32)},
+                         {"b", std::to_string(i % 32)},
+                         {"name", cString(attrs[i]->part->xmlName)}});
+            }
+        }
+        p.print("return LOG_RTERRNEW(pctxt, RTERR_ATTRMISRQ);\n");
+        p.outdent();
+        p.print("}\n");
+    }
+    p.print("rtXmlpHideAttributes(pctxt);\n");
+    p.outdent();
+    p.print("}\n");
+}
+
+} // namespace
+
+void printAttrStep(DecoderEmit& e, const Layout& l, AttrStep form, const std::string& nsList) {
+    switch (form) {
+    case AttrStep::Plain:
+        e.counts["dec_attr_steps_plain"]++;
+        printXmlnsStep(e, nsList);
+        printXsiStep(e);
+        break;
+    case AttrStep::Typed:
+        e.counts["dec_attr_steps_typed"]++;
+        printTypedStep(e, l, nsList);
+        break;
+    case AttrStep::Simple:
+        printSimpleAttrStep(e);
+        break;
+    case AttrStep::Group:
+        e.counts["dec_attr_steps_group"]++;
+        printXmlnsStep(e, nsList);
+        break;
+    }
+}
+
+void printSimpleAttrStep(DecoderEmit& e) {
+    e.counts["dec_attr_steps_simple"]++;
+    printXsiStep(e);
+}
+
+void printValueRead(DecoderEmit& e, const Member& m, CKind kind, const std::string& target) {
+    if (kind == CKind::Text && m.ws != WhiteSpace::Preserve) {
+        e.p().print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
+                    {{"ws", std::to_string(wsMode(m.ws))}});
+    }
+    if (kind == CKind::List) {
+        e.p().print("rtxDListInit(&$t$);\n", {{"t", target}});
+    }
+    e.p().print(
+        "stat = $call$;\n",
+        {{"call", readCall(kind, kind == CKind::Raw ? "&" + target + ".value" : "&" + target)}});
+    if (kind == CKind::Raw) {
+        /* raw XML is written back as it came, never as a CDATA section */
+        e.p().print("$t$.cdata = FALSE;\n", {{"t", target}});
+    }
+}
+
+void printReturnIfFailed(DecoderEmit& e) {
+    e.p().print("if (stat != 0) {\n"
+                "    return LOG_RTERR(pctxt, stat);\n"
+                "}\n");
+}
+
+void printConstraintFailure(DecoderEmit& e, const std::string& path, const std::string& valueParm) {
+    e.p().print("rtxErrAddStrParm(pctxt, $path$);\n"
+                "$parm$;\n"
+                "return LOG_RTERRNEW(pctxt, RTERR_CONSVIO);\n",
+                {{"path", cString(path)}, {"parm", valueParm}});
+}
+
+std::string valueParmFunction(CKind kind) {
+    switch (kind) {
+    case CKind::I64:
+        return "rtxErrAddInt64Parm";
+    case CKind::U64:
+        return "rtxErrAddUInt64Parm";
+    case CKind::U8:
+    case CKind::U16:
+    case CKind::U32:
+        return "rtxErrAddUIntParm";
+    default:
+        return "rtxErrAddIntParm";
+    }
+}
+
+void printDecoderEnd(DecoderEmit& e) {
+    e.p().print("return stat;\n");
+    e.p().outdent();
+    e.p().print("}\n");
+}
+
+void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std::string& target) {
+    Printer& p = e.p();
+    const PartKind pk = m.part != nullptr ? m.part->kind : PartKind::Element;
+    if (m.kind == CKind::Placeholder) {
+        p.print("/* nothing is read: the end-tag match passes over the content */\n");
+        return;
+    }
+    if (m.part != nullptr && (m.part->occurs.repeated() || m.part->asList)) {
+        fail(m.part->loc, "a repeated member is no single child step");
+    }
+    if (pk == PartKind::Group || pk == PartKind::Base || pk == PartKind::Ext) {
+        /* nested position: the group's decoder reads the start tag again */
+        if (pk == PartKind::Base) {
+            p.print("rtXmlpHideAttributes(pctxt);\n");
+        }
+        p.print("rtXmlpMarkLastEventActive(pctxt);\n"
+                "stat = $fn$(pctxt, &$t$);\n",
+                {{"fn", typeDecoder(m.record)}, {"t", target}});
+        printReturnIfFailed(e);
+        p.print("endTag = FALSE;\n");
+    } else if (m.kind == CKind::Record) {
+        p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.record)}, {"t", target}});
+        printReturnIfFailed(e);
+    } else if (!m.enumName.empty()) {
+        p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.enumName)}, {"t", target}});
+        printReturnIfFailed(e);
+    } else {
+        printValueRead(e, m, m.kind, target);
+        printReturnIfFailed(e);
+        printBoundChecks(e, builtinBounds(m.builtin), m.kind, target, fieldPath(l, m));
+    }
+    if (m.optional) {
+        p.print("pvalue->presence.$flag$ = 1;\n", {{"flag", m.flag}});
+    }
+}
+
+void printSequenceLoop(DecoderEmit& e, const Layout& l, const DecoderTables& t,
+                       const PositionFn& custom) {
+    /* the members filled by element IDs, in ID order */
+    std::vector<const Member*> byId;
+    for (const Member& m : l.members) {
+        if (m.attribute || m.kind == CKind::Presence || m.kind == CKind::NsAttrs ||
+            m.kind == CKind::ElemOrder) {
+            continue;
+        }
+        if (m.kind == CKind::Placeholder && (m.part == nullptr || m.part->xmlName.empty())) {
+            continue;
+        }
+        byId.push_back(&m);
+    }
+    Printer& p = e.p();
+    p.print("for (int32_t i = 0; i < $n$;) {\n", {{"n", std::to_string(t.groups.size())}});
+    p.indent();
+    p.print("OSBOOL endTag = TRUE;\n"
+            "int32_t elemID = rtXmlpGetNextSeqElemID(pctxt, elemtab, groupDesc, i, $last$);\n"
+            "if (elemID < 0) {\n"
+            "    return LOG_RTERR(pctxt, elemID);\n"
+            "}\n"
+            "if (elemID == XML_OK_EOB) {\n"
+            "    break;\n"
+            "}\n"
+            "switch (elemID) {\n",
+            {{"last", std::to_string(t.lastRequired)}});
+    for (size_t id = 0; id < byId.size() && id < t.groups.size(); id++) {
+        const Member& m = *byId[id];
+        p.print("case $id$:\n", {{"id", std::to_string(id)}});
+        p.indent();
+        if (!custom || !custom(e, m, static_cast<int>(id))) {
+            printChildStep(e, l, m, "pvalue->" + m.name);
+        }
+        p.print("break;\n");
+        p.outdent();
+    }
+    p.print("default:\n"
+            "    break;\n"
+            "}\n"
+            "if (endTag) {\n"
+            "    stat = rtXmlpMatchEndTag(pctxt, -1);\n"
+            "    if (stat < 0) {\n"
+            "        return LOG_RTERR(pctxt, stat);\n"
+            "    }\n"
+            "}\n"
+            "i = elemID + 1;\n");
+    p.outdent();
+    p.print("}\n");
+}
+
+std::string decoderValueType(const Schema& s, const std::string& type) {
+    if (s.find(type) != nullptr) {
+        return type;
+    }
+    if (const EnumLayout* en = findEnum(s, type)) {
+        return en->text ? "uint16_t" : cType(en->width);
+    }
+    return cType(restrictionKind(s, type));
+}
+
+/* ------------------------------------------------------------- the module */
+
+namespace {
+
+class DecodersEmitter {
+  public:
+    DecodersEmitter(const Schema& s, const EmitOptions& o)
+        : s_(s), m_(*s.model), module_(decoderModule(m_.module)),
+          split_(o, module_, prologue(), 24), e_{s, split_, nullptr, {}} {
+        header_.setTrace(o.trace);
+        /* every form is checked, also one the model does not use */
+        for (const char* key :
+             {"dec_type_decoders", "dec_element_decoders", "dec_message_decoders",
+              "dec_attr_steps_plain", "dec_attr_steps_typed", "dec_attr_steps_simple",
+              "dec_attr_steps_group", "dec_wrappers_type_child", "dec_wrappers_value_child",
+              "dec_wrappers_bounded_value_child", "dec_wrappers_empty_child"}) {
+            e_.counts[key] = 0;
+        }
+    }
+
+    std::vector<GeneratedFile> run() {
+        patterns();
+        for (const EnumLayout& en : s_.enums) {
+            enumDecoder(en);
+        }
+        for (const SimpleType& st : m_.simples) {
+            facetDecoder(st);
+        }
+        for (const Layout& l : s_.layouts) {
+            DecoderShape shape = decoderShape(s_, l);
+            if (shape == DecoderShape::Sequence || shape == DecoderShape::Wrapper) {
+                sequenceDecoder(l, shape);
+            } else {
+                emitStructDecoder(e_, l);
+            }
+        }
+        for (const Test& t : m_.tests) {
+            echoElementDecoder(t);
+        }
+        for (const GlobalSimpleElement& g : m_.globalSimple) {
+            simpleElementDecoder(g);
+        }
+        header();
+        checkCounts(s_, e_.counts);
+        std::vector<GeneratedFile> out = {{module_ + ".h", header_.text()}};
+        for (GeneratedFile& f : split_.files()) {
+            out.push_back(std::move(f));
+        }
+        return out;
+    }
+
+  private:
+    std::string prologue() {
+        Printer p;
+        printBanner(p, m_, module_ + "_N.cpp", "type and element decoders.");
+        p.print("#define RTX_THIS_MODULE \"$module$\"\n"
+                "\n"
+                "#include \"$module$.h\"\n"
+                "#include \"rtXmlp.h\"\n"
+                "#include \"rtxError.h\"\n"
+                "#include \"rtxMemory.h\"\n"
+                "#include \"rtxPattern.h\"\n"
+                "#include \"rtxUTF8.h\"\n"
+                "\n"
+                "#include <string.h>\n",
+                {{"module", module_}});
+        return p.text();
+    }
+
+    /* Pattern texts: one object per distinct text, so the context's
+     * pattern cache finds each compiled pattern again by its address. */
+    void patterns() {
+        for (const SimpleType& st : m_.simples) {
+            std::string pat = facet(st, "pattern");
+            if (!pat.empty() && patternNames_.count(pat) == 0) {
+                std::string name = module_ + "_PATTERN_" + std::to_string(patternNames_.size() + 1);
+                patternNames_[pat] = name;
+                patternOrder_.push_back(pat);
+            }
+        }
+        if (patternOrder_.empty()) {
+            return;
+        }
+        Printer& p = e_.piece();
+        p.print("\n/* Pattern texts of the restrictions. */\n");
+        for (const std::string& pat : patternOrder_) {
+            p.print("const char $name$[] = $text$;\n",
+                    {{"name", patternNames_[pat]}, {"text", cString(pat)}});
+        }
+    }
+
+    void enumDecoder(const EnumLayout& en) {
+        const std::string& name = en.type->name;
+        e_.piece();
+        printDecoderHead(e_, typeDecoder(name), decoderValueType(s_, name),
+                         "enumeration " + name +
+                             (en.text ? ": text looked up" : ": number tested"));
+        Printer& p = e_.p();
+        if (en.text) {
+            p.print("const char* text = NULL;\n");
+        }
+        printSimpleAttrStep(e_);
+        if (en.text) {
+            /* the text is looked up as it came: no white space is removed */
+            p.print("stat = rtXmlpDecDynUTF8Str(pctxt, &text);\n");
+            printReturnIfFailed(e_);
+            p.print("stat = $toEnum$(text, -1, pvalue);\n"
+                    "if (stat != 0) {\n"
+                    "    return LOG_RTERRNEW(pctxt, stat);\n"
+                    "}\n"
+                    "if (rtxMemHeapCheckPtr(pctxt, text)) {\n"
+                    "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
+                    "}\n",
+                    {{"toEnum", enumToEnum(name)}});
+        } else {
+            p.print("stat = $read$(pctxt, pvalue);\n", {{"read", kindInfo(en.width).dec}});
+            printReturnIfFailed(e_);
+            p.print("if ($test$(*pvalue) != 0) {\n"
+                    "    $parm$(pctxt, *pvalue);\n"
+                    "    LOG_RTERRNEW(pctxt, RTERR_INVENUM);\n"
+                    "    return LOG_RTERR(pctxt, RTERR_INVENUM);\n"
+                    "}\n",
+                    {{"test", enumTestEnum(name)}, {"parm", valueParmFunction(en.width)}});
+        }
+        printDecoderEnd(e_);
+    }
+
+    void facetDecoder(const SimpleType& st) {
+        std::string valueType = decoderValueType(s_, st.name);
+        CKind kind = restrictionKind(s_, st.name);
+        std::string builtin = localPart(st.base);
+        std::string pattern = facet(st, "pattern");
+        e_.piece();
+        printDecoderHead(e_, typeDecoder(st.name), valueType, "restriction " + st.name);
+        Printer& p = e_.p();
+        if (kind != CKind::Text && !pattern.empty()) {
+            p.print("const char* text = NULL;\n");
+        }
+        printSimpleAttrStep(e_);
+        if (kind == CKind::Text) {
+            WhiteSpace ws = whiteSpaceNamed(facet(st, "whiteSpace"));
+            if (ws != WhiteSpace::Preserve) {
+                p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
+                        {{"ws", std::to_string(wsMode(ws))}});
+            }
+            p.print("stat = rtXmlpDecXmlStr(pctxt, pvalue);\n");
+            printReturnIfFailed(e_);
+            if (!pattern.empty()) {
+                p.print("if (!rtxMatchPattern(pctxt, pvalue->value, $pat$)) {\n"
+                        "    rtxErrAddStrParm(pctxt, $name$);\n"
+                        "    rtxErrAddStrParm(pctxt, pvalue->value);\n"
+                        "    return LOG_RTERRNEW(pctxt, RTERR_PATMATCH);\n"
+                        "}\n",
+                        {{"pat", patternNames_.at(pattern)}, {"name", cString(st.name)}});
+            }
+            static const std::pair<const char*, const char*> kLengths[] = {
+                {"length", "=="}, {"minLength", ">="}, {"maxLength", "<="}};
+            for (const auto& [f, op] : kLengths) {
+                std::string limit = facet(st, f);
+                if (limit.empty()) {
+                    continue;
+                }
+                p.print("if (!(rtxUTF8Len(pvalue->value) $op$ $limit$u)) {\n",
+                        {{"op", op}, {"limit", limit}});
+                p.indent();
+                printConstraintFailure(e_, st.name, "rtxErrAddStrParm(pctxt, pvalue->value)");
+                p.outdent();
+                p.print("}\n");
+            }
+        } else {
+            if (!pattern.empty()) {
+                /* the pattern is tested on the text as it came, then the
+                 * same character data is read again as a number */
+                p.print("rtXmlpMarkPos(pctxt);\n"
+                        "stat = rtXmlpDecDynUTF8Str(pctxt, &text);\n");
+                printReturnIfFailed(e_);
+                p.print(
+                    "if (!rtxMatchPattern(pctxt, text, $pat$)) {\n"
+                    "    rtxErrAddStrParm(pctxt, $path$);\n"
+                    "    rtxErrAddStrParm(pctxt, text);\n"
+                    "    return LOG_RTERRNEW(pctxt, RTERR_PATMATCH);\n"
+                    "}\n"
+                    "if (rtxMemHeapCheckPtr(pctxt, text)) {\n"
+                    "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
+                    "}\n"
+                    "rtXmlpRewindToMarkedPos(pctxt);\n"
+                    "rtXmlpResetMarkedPos(pctxt);\n",
+                    {{"pat", patternNames_.at(pattern)}, {"path", cString(kNumberPatternPath)}});
+            }
+            std::string read = readCall(kind, "pvalue", facet(st, "totalDigits", "-1"),
+                                        facet(st, "fractionDigits", "-1"));
+            p.print("stat = $read$;\n", {{"read", read}});
+            printReturnIfFailed(e_);
+            std::vector<Bound> bounds = builtinBounds(builtin);
+            for (const Bound& b : facetBounds(st)) {
+                bounds.push_back(b);
+            }
+            printBoundChecks(e_, bounds, kind, "*pvalue", st.name);
+        }
+        printDecoderEnd(e_);
+    }
+
+    const char* wrapperForm(const Layout& l) {
+        const Member& child = l.members.front();
+        if (child.kind == CKind::Placeholder) {
+            return "empty-child";
+        }
+        if (child.kind == CKind::Record || !child.enumName.empty()) {
+            return "type-child";
+        }
+        return builtinBounds(child.builtin).empty() ? "value-child" : "bounded value-child";
+    }
+
+    void sequenceDecoder(const Layout& l, DecoderShape shape) {
+        DecoderTables t = decoderTables(s_, l);
+        e_.piece();
+        std::string what = shape == DecoderShape::Wrapper
+                               ? "element " + l.rec->xmlName + ": " + wrapperForm(l) + " wrapper"
+                               : "sequence " + l.name;
+        if (shape == DecoderShape::Wrapper) {
+            std::string key = std::string("dec_wrappers_") + wrapperForm(l);
+            std::replace(key.begin(), key.end(), '-', '_');
+            std::replace(key.begin(), key.end(), ' ', '_');
+            e_.counts[key]++;
+        }
+        printDecoderHead(e_, typeDecoder(l.name), l.name, what);
+        printTables(e_, t);
+        printAttrStep(e_, l, attrStepOf(l), "&pvalue->nsAttrs");
+        printSequenceLoop(e_, l, t);
+        printDecoderEnd(e_);
+    }
+
+    /* XmlD_echo<T>: a new document holding the echo element alone. */
+    void echoElementDecoder(const Test& t) {
+        std::string echo = echoElementName(t.name);
+        std::string rec = elementRecord(echo);
+        e_.counts["dec_element_decoders"]++;
+        e_.piece().print("\n/* element $echo$ as a document of its own */\n"
+                         "int $fn$(RtxContext* pctxt, $rec$* pvalue)\n"
+                         "{\n"
+                         "    int stat = 0;\n"
+                         "    rtXmlpCreateReader(pctxt);\n"
+                         "    $init$(pctxt, pvalue);\n"
+                         "    rtXmlpSetNamespaceTable(pctxt, $table$, $table$_COUNT);\n"
+                         "    stat = rtXmlpMatchStartTag(pctxt, $name$, $table$_TARGET);\n"
+                         "    if (stat < 0) {\n"
+                         "        return LOG_RTERR(pctxt, stat);\n"
+                         "    }\n"
+                         "    stat = XmlDT_$rec$(pctxt, pvalue);\n"
+                         "    if (stat != 0) {\n"
+                         "        return LOG_RTERR(pctxt, stat);\n"
+                         "    }\n"
+                         "    stat = rtXmlpMatchEndTag(pctxt, -1);\n"
+                         "    if (stat < 0) {\n"
+                         "        return LOG_RTERR(pctxt, stat);\n"
+                         "    }\n"
+                         "    return stat;\n"
+                         "}\n",
+                         {{"echo", echo},
+                          {"fn", elemDecoder(echo)},
+                          {"init", initFunction(rec)},
+                          {"rec", rec},
+                          {"table", m_.nsTable},
+                          {"name", cString(echo)}});
+    }
+
+    /* XmlD_<element> of a global element of a simple type. */
+    void simpleElementDecoder(const GlobalSimpleElement& g) {
+        e_.counts["dec_element_decoders"]++;
+        Printer& p = e_.piece();
+        p.print("\n/* element $name$ as a document of its own */\n"
+                "int $fn$(RtxContext* pctxt, RtXmlString* pvalue)\n"
+                "{\n"
+                "    int stat = 0;\n"
+                "    rtXmlpCreateReader(pctxt);\n"
+                "    rtXmlpSetNamespaceTable(pctxt, $table$, $table$_COUNT);\n"
+                "    stat = rtXmlpMatchStartTag(pctxt, $cname$, $table$_TARGET);\n"
+                "    if (stat < 0) {\n"
+                "        return LOG_RTERR(pctxt, stat);\n"
+                "    }\n"
+                "    if (rtXmlpHasAttributes(pctxt)) {\n"
+                "        stat = rtXmlpDecXSIAttrs(pctxt);\n"
+                "        if (stat != 0) {\n"
+                "            return LOG_RTERR(pctxt, stat);\n"
+                "        }\n"
+                "    }\n",
+                {{"name", g.xmlName},
+                 {"fn", elemDecoder(g.xmlName)},
+                 {"cname", cString(g.xmlName)},
+                 {"table", m_.nsTable}});
+        p.indent();
+        WhiteSpace ws = whiteSpaceOf(localPart(g.type));
+        if (ws != WhiteSpace::Preserve) {
+            p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
+                    {{"ws", std::to_string(wsMode(ws))}});
+        }
+        p.print("stat = rtXmlpDecXmlStr(pctxt, pvalue);\n");
+        printReturnIfFailed(e_);
+        p.print("stat = rtXmlpMatchEndTag(pctxt, -1);\n"
+                "if (stat < 0) {\n"
+                "    return LOG_RTERR(pctxt, stat);\n"
+                "}\n"
+                "return stat;\n");
+        p.outdent();
+        p.print("}\n");
+    }
+
+    void header() {
+        Printer& h = header_;
+        std::string guard = upperModule(module_);
+        printBanner(h, m_, module_ + ".h",
+                    "type decoders XmlDT_, element decoders XmlD_ and\n"
+                    " * message decoders XmlDec_ of the test suite's schema.");
+        h.print("#ifndef $guard$_H\n"
+                "#define $guard$_H\n"
+                "\n"
+                "#include \"$records$.h\"\n",
+                {{"guard", guard}, {"records", m_.module}});
+        if (!patternOrder_.empty()) {
+            h.print("\n/* Pattern texts of the restrictions (one object each, so the pattern\n"
+                    " * cache of a context finds them by address). */\n");
+            for (const std::string& pat : patternOrder_) {
+                h.print("extern const char $name$[]; /* $text$ */\n",
+                        {{"name", patternNames_.at(pat)}, {"text", pat}});
+            }
+        }
+        h.print("\n/* Type decoders: the start tag was consumed by the caller's lookup; the\n"
+                " * decoder reads the attributes and the content up to the end tag, which\n"
+                " * the caller matches. 0 or a negative status. */\n");
+        auto decl = [&](const std::string& type) {
+            h.print("int $fn$(RtxContext* pctxt, $vt$* pvalue);\n",
+                    {{"fn", typeDecoder(type)}, {"vt", decoderValueType(s_, type)}});
+        };
+        for (const EnumLayout& en : s_.enums) {
+            decl(en.type->name);
+        }
+        for (const SimpleType& st : m_.simples) {
+            decl(st.name);
+        }
+        for (const Layout& l : s_.layouts) {
+            decl(l.name);
+        }
+        h.print("\n/* Element decoders: one element read as a whole document from the\n"
+                " * context's stream (the reader is reset first). */\n");
+        for (const Test& t : m_.tests) {
+            std::string echo = echoElementName(t.name);
+            h.print("int $fn$(RtxContext* pctxt, $rec$* pvalue);\n",
+                    {{"fn", elemDecoder(echo)}, {"rec", elementRecord(echo)}});
+        }
+        for (const GlobalSimpleElement& g : m_.globalSimple) {
+            h.print("int $fn$(RtxContext* pctxt, RtXmlString* pvalue);\n",
+                    {{"fn", elemDecoder(g.xmlName)}});
+        }
+        h.print("\n/* Message decoders: a whole SOAP envelope holding the test's echo\n"
+                " * element. */\n");
+        for (const Test& t : m_.tests) {
+            for (const std::string& msg : {requestMessage(t.name), responseMessage(t.name)}) {
+                e_.counts["dec_message_decoders"]++;
+                h.print("int $fn$(RtxContext* pctxt, $msg$* pvalue);\n",
+                        {{"fn", msgDecoder(msg)}, {"msg", msg}});
+            }
+        }
+        h.print("\n#endif\n");
+    }
+
+    static constexpr const char* kNumberPatternPath = "ptm";
+
+    const Schema& s_;
+    const Model& m_;
+    std::string module_;
+    SourceSplitter split_;
+    DecoderEmit e_;
+    Printer header_;
+    std::map<std::string, std::string> patternNames_;
+    std::vector<std::string> patternOrder_;
+};
+
+} // namespace
+
+std::vector<GeneratedFile> emitDecoders(const Schema& schema, const EmitOptions& options) {
+    return DecodersEmitter(schema, options).run();
+}
+
+} // namespace echogen

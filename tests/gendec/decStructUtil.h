@@ -1,0 +1,90 @@
+/* decStructUtil.h - helpers of the structure-decoder tests: one echo
+ * element decoded through its wrapper decoder, once per read size, and
+ * the decoded texts and lists as strings. */
+#ifndef DECSTRUCTUTIL_H
+#define DECSTRUCTUTIL_H
+
+#include "decTestUtil.h"
+
+#include <libxml/parser.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+/* The arguments that name one test's echo element and its wrapper's
+ * initializer and decoder: decodeEcho(ECHO(ComplexTypeAll), ...). */
+#define ECHO(T) "echo" #T, Init_echo##T##_ELEM, XmlDT_echo##T##_ELEM
+
+/* Decodes <echo attrs>content</echo> through the wrapper decoder, in one
+ * piece and one byte per read, and hands each result to check with the
+ * session (its errors), the record and the status. */
+template <typename T> struct NotDeduced { using type = T; };
+
+template <typename E>
+void decodeEcho(const char* echo, int (*init)(RtxContext*, E*), int (*decode)(RtxContext*, E*),
+                const std::string& content,
+                const typename NotDeduced<std::function<void(DecSession&, E&, int)>>::type& check,
+                const std::string& attrs = "") {
+    for (uint32_t n : readSizes()) {
+        SCOPED_TRACE("read size " + std::to_string(n));
+        DecSession s(echoDoc(echo, content, attrs), n);
+        E v;
+        std::memset(&v, 0, sizeof v);
+        int stat = s.element(echo, [&](RtxContext* c) {
+            init(c, &v);
+            return decode(c, &v);
+        });
+        check(s, v, stat);
+    }
+}
+
+/* The text of a string value, "<null>" for none. */
+inline std::string text(const RtXmlString& s) {
+    return s.value == nullptr ? "<null>" : s.value;
+}
+
+/* The texts of a list of RtXmlString items. */
+inline std::vector<std::string> texts(const RtxDList& list) {
+    std::vector<std::string> out;
+    for (RtxDListNode* n = list.head; n != nullptr; n = n->next)
+        out.push_back(text(*(const RtXmlString*)n->data));
+    return out;
+}
+
+/* The prefixes and URIs of a list of namespace declarations, as
+ * "prefix=uri" ("" for the default declaration). */
+inline std::vector<std::string> declarations(const RtxDList& list) {
+    std::vector<std::string> out;
+    for (RtxDListNode* n = list.head; n != nullptr; n = n->next) {
+        const RtXmlNamespace* ns = (const RtXmlNamespace*)n->data;
+        out.push_back(std::string(ns->prefix == nullptr ? "" : (const char*)ns->prefix) + "=" +
+                      (ns->uri == nullptr ? "" : (const char*)ns->uri));
+    }
+    return out;
+}
+
+using Texts = std::vector<std::string>;
+using Statuses = std::vector<int>;
+
+/* The decode returned `status`, recorded as the context's only error, with
+ * these text parameters. */
+inline void expectOnlyError(DecSession& s, int stat, int status, const Texts& parms) {
+    EXPECT_EQ(status, stat);
+    EXPECT_EQ(Statuses{status}, s.statuses());
+    EXPECT_EQ(parms, s.parms());
+}
+
+/* True when text is a well-formed XML document, namespaces included. */
+inline bool wellFormed(const std::string& doc) {
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    xmlDocPtr d = xmlCtxtReadMemory(ctxt, doc.data(), (int)doc.size(), "raw.xml", nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    bool ok = d != nullptr && ctxt->wellFormed && ctxt->nsWellFormed;
+    xmlFreeDoc(d);
+    xmlFreeParserCtxt(ctxt);
+    return ok;
+}
+
+#endif
