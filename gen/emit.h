@@ -83,10 +83,6 @@ std::vector<GeneratedFile> emitPrinters(const Schema& schema, const EmitOptions&
 /* The echo server's test table and dispatch (module echoTests). */
 std::vector<GeneratedFile> emitTestTable(const Schema& schema, const EmitOptions& options);
 
-/* The generated modules the test table's dispatch links: the decoder and
- * the encoder module, as far as they are built. */
-std::vector<std::string> testTableDeps(const Model& model);
-
 /* The banner every generated file starts with. */
 void printBanner(Printer& p, const Model& model, const std::string& file, const std::string& what);
 

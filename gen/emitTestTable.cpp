@@ -21,8 +21,7 @@ namespace {
 
 class TestTableEmitter {
   public:
-    TestTableEmitter(const Schema& s, const EmitOptions& options, bool dispatch)
-        : s_(s), m_(*s.model), dispatch_(dispatch) {
+    TestTableEmitter(const Schema& s, const EmitOptions& options) : s_(s), m_(*s.model) {
         h_.setTrace(options.trace);
         c_.setTrace(options.trace);
     }
@@ -30,7 +29,8 @@ class TestTableEmitter {
     std::vector<GeneratedFile> run() {
         header();
         source();
-        return {{"echoTests.h", h_.text()}, {"echoTests.cpp", c_.text()}};
+        const std::string stem = testTableModule();
+        return {{stem + ".h", h_.text()}, {stem + ".cpp", c_.text()}};
     }
 
   private:
@@ -86,13 +86,13 @@ class TestTableEmitter {
 
     void source() {
         printBanner(c_, m_, "echoTests.cpp", "the echo server's test table and dispatch.");
-        c_.print("#include \"echoTests.h\"\n\n");
-        if (dispatch_) {
-            c_.print("#include \"$dec$.h\"\n"
-                     "#include \"$enc$.h\"\n\n",
-                     {{"dec", decoderModule(m_.module)}, {"enc", encoderModule(m_.module)}});
-        }
-        c_.print("const char* const testlist[ECHO_TEST_COUNT] = {\n");
+        c_.print("#include \"echoTests.h\"\n"
+                 "\n"
+                 "#include \"$dec$.h\"\n"
+                 "#include \"$enc$.h\"\n"
+                 "\n"
+                 "const char* const testlist[ECHO_TEST_COUNT] = {\n",
+                 {{"dec", decoderModule(m_.module)}, {"enc", encoderModule(m_.module)}});
         for (const Test& t : m_.tests) {
             c_.print("    $name$, /* $row$ */\n",
                      {{"name", cString(t.name)}, {"row", std::to_string(t.row)}});
@@ -107,15 +107,6 @@ class TestTableEmitter {
                  "{\n"
                  "    return F(pctxt, static_cast<R*>(pvalue));\n"
                  "}\n");
-        if (!dispatch_) {
-            c_.print("\n"
-                     "/* Stand-in while the decoder and encoder modules are not built. */\n"
-                     "int notBuilt(RtxContext* pctxt, void* pvalue)\n"
-                     "{\n"
-                     "    (void)pvalue;\n"
-                     "    return rtxErrSetNewData(pctxt, RTERR_NOTSUPP, \"echoTests\", __LINE__);\n"
-                     "}\n");
-        }
         visitors();
         c_.print("\n} // namespace\n"
                  "\n"
@@ -127,12 +118,9 @@ class TestTableEmitter {
                       {"enc", msgEncoder(responseMessage(t.name))},
                       {"init", initFunction(requestMessage(t.name))},
                       {"visit", nsListVisitor(requestMessage(t.name))}};
-            c_.print(dispatch_ ? "    {untyped<$req$, $dec$>,\n"
-                                 "     untyped<$resp$, $enc$>,\n"
-                               : "    {notBuilt,\n"
-                                 "     notBuilt,\n",
-                     v);
-            c_.print("     untyped<$req$, $init$>,\n"
+            c_.print("    {untyped<$req$, $dec$>,\n"
+                     "     untyped<$resp$, $enc$>,\n"
+                     "     untyped<$req$, $init$>,\n"
                      "     sizeof($req$),\n"
                      "     $visit$},\n",
                      v);
@@ -315,7 +303,6 @@ class TestTableEmitter {
 
     const Schema& s_;
     const Model& m_;
-    bool dispatch_;
     Printer h_;
     Printer c_;
     std::map<std::string, bool> holds_;
@@ -324,10 +311,7 @@ class TestTableEmitter {
 } // namespace
 
 std::vector<GeneratedFile> emitTestTable(const Schema& schema, const EmitOptions& options) {
-    /* The dispatch names the decoder and encoder modules' functions; until
-     * those modules are built it has stand-ins. */
-    bool dispatch = testTableDeps(*schema.model).size() == 2;
-    return TestTableEmitter(schema, options, dispatch).run();
+    return TestTableEmitter(schema, options).run();
 }
 
 } // namespace echogen

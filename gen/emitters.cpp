@@ -8,8 +8,7 @@
 
 namespace echogen {
 
-/* Every emitter but the test table's, whose dependencies are among them. */
-static std::vector<Emitter> moduleEmitters(const Model& model) {
+std::vector<Emitter> emitters(const Model& model) {
     const std::string& records = model.module;
     return {
         {records, {}, emitRecords},
@@ -17,26 +16,8 @@ static std::vector<Emitter> moduleEmitters(const Model& model) {
         {decoderModule(records), {}, emitDecoders},
         {decoderModule(records), {}, emitMessageDecoders},
         {printerModule(records), {}, emitPrinters},
+        {testTableModule(), {decoderModule(records), encoderModule(records)}, emitTestTable},
     };
-}
-
-std::vector<std::string> testTableDeps(const Model& model) {
-    std::vector<std::string> deps;
-    for (const std::string& module : {decoderModule(model.module), encoderModule(model.module)}) {
-        for (const Emitter& e : moduleEmitters(model)) {
-            if (e.module == module) {
-                deps.push_back(module);
-                break;
-            }
-        }
-    }
-    return deps;
-}
-
-std::vector<Emitter> emitters(const Model& model) {
-    std::vector<Emitter> list = moduleEmitters(model);
-    list.push_back({"echoTests", testTableDeps(model), emitTestTable});
-    return list;
 }
 
 std::string baseName(const std::string& path) {

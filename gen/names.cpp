@@ -184,6 +184,10 @@ std::string cString(const std::string& text) {
     return out + "\"";
 }
 
+std::string testTableModule() {
+    return "echoTests";
+}
+
 std::string nsListVisitor(const std::string& record) {
     return "NsLists_" + record;
 }

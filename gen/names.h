@@ -62,6 +62,7 @@ std::string printer(const std::string& type);        /* Print_<T> */
 std::string encoderModule(const std::string& records); /* <m>Enc */
 std::string decoderModule(const std::string& records); /* <m>Dec */
 std::string printerModule(const std::string& records); /* <m>Print */
+std::string testTableModule();                         /* echoTests: the server's test table */
 /* Visitor of the namespace-declaration lists a record holds (echoTests). */
 std::string nsListVisitor(const std::string& record); /* NsLists_<T> */
 

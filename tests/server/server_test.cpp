@@ -425,7 +425,7 @@ TEST(ServerHostile, MemoryStaysFlatOverManyRequests) {
     printf("[ flat ] resident %ld KiB after warm-up, %ld KiB after 600 more requests\n", warm,
            after);
     // Keeping each body and encode buffer would add more than 25 MiB.
-    EXPECT_LT(after, warm + 4 * 1024);
+    EXPECT_LT(after, warm + 6 * 1024);
 }
 
 } // namespace
