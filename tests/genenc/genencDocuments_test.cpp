@@ -72,6 +72,19 @@ TEST_F(GenEncTest, RequestPrefixIsKeptOnEchoElementAndChildren) {
     EXPECT_EQ(1u, msg.echoStringElement.nsAttrs.count);
 }
 
+/* A request that declared the examples namespace as its default namespace:
+ * the response carries that declaration once. */
+TEST_F(GenEncTest, RequestDefaultDeclarationIsNotRepeated) {
+    EchoStringElementResponseMessage msg{};
+    Init_EchoStringElementResponseMessage(pctxt, &msg);
+    declare(msg.echoStringElement.nsAttrs, "", EX_NS);
+    msg.echoStringElement.stringElement = str("v");
+
+    ASSERT_EQ(0, XmlEnc_EchoStringElementResponseMessage(pctxt, &msg)) << listing();
+    EXPECT_EQ(response("echoStringElement", "\n         <stringElement>v</stringElement>"), out());
+    EXPECT_EQ(1u, msg.echoStringElement.nsAttrs.count);
+}
+
 /* Declarations of other namespaces keep their place; the added default
  * declaration comes last. */
 TEST_F(GenEncTest, OtherDeclarationsComeFirst) {

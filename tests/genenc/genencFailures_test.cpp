@@ -5,6 +5,9 @@
 #include "encSupport.h"
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -173,4 +176,55 @@ TEST_F(GenEncFailureTest, FailedRoomCheckIsANewBufferOverflow) {
     size_t own = list.rfind("ERROR: Status -1\nEncode buffer overflow\n");
     ASSERT_NE(std::string::npos, own) << list;
     EXPECT_EQ(1, count(list.substr(own), kModuleEntry)) << list;
+}
+
+namespace {
+
+/* Line n (from 1) of every generated encoder source. */
+std::vector<std::string> generatedLines(int n) {
+    std::vector<std::string> lines;
+    for (int file = 1;; file++) {
+        std::ifstream in(std::string(RT_GEN_DIR) + "/examplesWSDLEnc_" + std::to_string(file) +
+                         ".cpp");
+        if (!in) {
+            return lines;
+        }
+        std::string line;
+        for (int i = 1; std::getline(in, line); i++) {
+            if (i == n) {
+                lines.push_back(line);
+            }
+        }
+    }
+}
+
+bool someLineHas(int n, const std::string& what) {
+    for (const std::string& line : generatedLines(n)) {
+        if (line.find(what) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+/* The entries name the generated lines that passed the failure on or
+ * found it, as listed: the document encoder's call, then the check. */
+TEST_F(GenEncFailureTest, EntriesNameTheGeneratedLines) {
+    echoNonPositiveIntegerElement_ELEM r{};
+    Init_echoNonPositiveIntegerElement_ELEM(pctxt, &r);
+    r.nonPositiveIntegerElement = 5;
+    ASSERT_EQ(-16, XmlE_echoNonPositiveIntegerElement(pctxt, &r));
+    std::istringstream list(listing());
+    std::vector<int> lines;
+    for (std::string line; std::getline(list, line);) {
+        size_t at = line.find(kModuleEntry);
+        if (at != std::string::npos) {
+            lines.push_back(std::stoi(line.substr(at + sizeof(kModuleEntry) - 1)));
+        }
+    }
+    ASSERT_EQ(2u, lines.size()) << listing();
+    EXPECT_TRUE(someLineHas(lines[0], "ENC_CALL(XmlET_echoNonPositiveIntegerElement_ELEM("));
+    EXPECT_TRUE(someLineHas(lines[1], "return ENC_NEW(RTERR_CONSVIO);"));
 }
