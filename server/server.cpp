@@ -144,19 +144,137 @@ static int startUpFailed(RtxContext* pctxt, RtxSocket listenSocket, int stat, in
  * a reply. */
 static EchoTestRecord g_record;
 
+/* What lives for the whole run. */
+struct Server {
+    RtxContext ctxt; /* connection texts, socket stream, encode buffer */
+    RtxSoapConn conn;
+    RtxSocket listenSocket;
+    OSBOOL verbose;
+    OSBOOL trace;
+    unsigned timeLimit; /* shortened connection time limit, 0 = built-in */
+};
+
+/* What one request holds. */
+struct Request {
+    char* actionCopy; /* malloc'ed copy of the SOAPAction value, or null */
+    char* testName;   /* into actionCopy, or null */
+    char* body;       /* in the server context's heap, or null */
+    RtxContext ctxt;  /* memory stream over the body, reader, decoded values */
+    OSBOOL ctxtInit;
+};
+
+/* Decodes with the row's decoder in the request context, encodes the same
+ * record with its response encoder in the server context and sends the
+ * document. An unknown test or a failed decode or encode sends nothing. */
+static void dispatch(Server* srv, Request* req) {
+    int row = getTestIndex(req->testName);
+    if (row < 0) {
+        printf("Unknown test - %s.\n", req->testName != nullptr ? req->testName : "(null)");
+        return;
+    }
+    const EchoTest* test = &echoTests[row];
+    memset(&g_record, 0, sizeof(g_record));
+    int stat = test->decode(&req->ctxt, &g_record);
+    if (srv->trace)
+        printMsg(&req->ctxt, stat, 1);
+    if (stat != 0)
+        return;
+
+    stat = rtXmlSetEncBufPtr(&srv->ctxt, nullptr, 0);
+    if (stat == 0)
+        stat = test->encode(&srv->ctxt, &g_record);
+    if (srv->trace)
+        printMsg(&srv->ctxt, stat, 2);
+    /* The record's lists lie in the request context, which goes at the
+     * end of the request: release what encoding added to them first. */
+    test->forEachNsList(&g_record, releaseEncoderDecls, &srv->ctxt);
+    if (stat != 0)
+        return;
+
+    const char* doc = (const char*)srv->ctxt.buffer.data;
+    if (rtxSoapSendHttp(&srv->conn, doc) != 0) {
+        rtxErrPrint(&srv->ctxt);
+    } else if (srv->trace) {
+        printf("Server: HTTP response sent\n");
+        printf("Server: sent message:\n");
+        printf("%s\n", doc);
+        printf("\n\n");
+    }
+}
+
+/* Reads the request on the accepted connection and answers it. Returns 0,
+ * or the status of a request context that could not be initialized. */
+static int serveRequest(Server* srv, Request* req) {
+    if (rtxSoapRecvHttp(&srv->conn) != 0) {
+        rtxErrPrint(&srv->ctxt);
+        return 0;
+    }
+    if (srv->trace)
+        printf("Server: HTTP request received\n");
+
+    if (srv->conn.soapAction != nullptr) {
+        req->actionCopy = (char*)malloc(strlen(srv->conn.soapAction) + 1);
+        if (req->actionCopy != nullptr) {
+            strcpy(req->actionCopy, srv->conn.soapAction);
+            req->testName = testNameOf(req->actionCopy);
+            if (srv->trace)
+                printf("testname: %s\n", req->testName != nullptr ? req->testName : "(null)");
+        }
+    }
+
+    if (rtxSoapRecvHttpContent(&srv->conn, &req->body) != 0) {
+        rtxErrPrint(&srv->ctxt);
+        return 0;
+    }
+
+    int stat = rtXmlInitContext(&req->ctxt);
+    if (stat != 0) {
+        printf("Context initialization failed.\n");
+        rtxErrPrint(&req->ctxt);
+        rtxFreeContext(&req->ctxt);
+        return stat;
+    }
+    req->ctxtInit = TRUE;
+    if (srv->verbose)
+        rtxSetDiag(&req->ctxt, TRUE);
+
+    if (rtxStreamMemoryAttach(&req->ctxt, (const uint8_t*)req->body, srv->conn.contentLength,
+                              RTXSTRM_INPUT) != 0) {
+        printf("Server: rtxStreamMemoryAttach failed\n");
+        rtxErrPrint(&req->ctxt);
+        return 0;
+    }
+    dispatch(srv, req);
+    return 0;
+}
+
+/* Releases what the request held and closes the connection. */
+static void endRequest(Server* srv, Request* req) {
+    free(req->actionCopy);
+    if (req->ctxtInit) {
+        if (req->ctxt.pStream != nullptr)
+            rtxStreamClose(&req->ctxt);
+        rtxFreeContext(&req->ctxt);
+    }
+    if (req->body != nullptr && rtxMemHeapCheckPtr(&srv->ctxt, req->body))
+        rtxMemHeapFreePtr(&srv->ctxt, req->body);
+    rtxStreamClose(&srv->ctxt);
+}
+
 int main(int argc, char** argv) {
-    OSBOOL verbose = FALSE;
-    OSBOOL trace = FALSE;
+    static Server srv;
+    srv.verbose = FALSE;
+    srv.trace = FALSE;
     const char* url = DEFAULT_URL;
 
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-v") == 0) {
-            verbose = TRUE;
+            srv.verbose = TRUE;
         } else if (strcmp(argv[i], "-url") == 0) {
             i++;
             url = (i < argc) ? argv[i] : nullptr;
         } else if (strcmp(argv[i], "-trace") == 0) {
-            trace = TRUE;
+            srv.trace = TRUE;
         } else {
             printUsage();
             return 0;
@@ -168,169 +286,78 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     signal(SIGPIPE, SIG_IGN);
 
-    RtxContext serverCtx;
-    int stat = rtXmlInitContext(&serverCtx);
+    RtxContext* pctxt = &srv.ctxt;
+    int stat = rtXmlInitContext(pctxt);
     if (stat != 0) {
         printf("Context initialization failed.\n");
-        rtxErrPrint(&serverCtx);
-        rtxFreeContext(&serverCtx);
+        rtxErrPrint(pctxt);
+        rtxFreeContext(pctxt);
         return stat;
     }
-    if (verbose)
-        rtxSetDiag(&serverCtx, TRUE);
+    if (srv.verbose)
+        rtxSetDiag(pctxt, TRUE);
 
     /* SOAP version 0: replies are "text/xml; charset=utf-8". A failure
      * leaves the record without a host, which the host conversion below
      * reports. */
-    RtxSoapConn conn;
-    rtxSoapInitConn(&conn, &serverCtx, 0, url);
+    rtxSoapInitConn(&srv.conn, pctxt, 0, url);
 
     stat = rtxSocketsInit();
     if (stat != 0) {
         printf("Socket initialization failed.\n");
-        return startUpFailed(&serverCtx, RTX_INVALID_SOCKET, stat, __LINE__);
+        return startUpFailed(pctxt, RTX_INVALID_SOCKET, stat, __LINE__);
     }
 
-    RtxSocket listenSocket = RTX_INVALID_SOCKET;
-    stat = rtxSocketCreate(&listenSocket);
+    srv.listenSocket = RTX_INVALID_SOCKET;
+    stat = rtxSocketCreate(&srv.listenSocket);
     if (stat != 0)
-        return startUpFailed(&serverCtx, RTX_INVALID_SOCKET, stat, __LINE__);
+        return startUpFailed(pctxt, RTX_INVALID_SOCKET, stat, __LINE__);
 
     /* A port outside 1..65535 (the URL parser gives 0 for one) would bind
      * some other port: it fails here like a missing host. */
     uint32_t addr = 0;
-    stat = (conn.host == nullptr || conn.port < 1 || conn.port > 65535)
+    stat = (srv.conn.host == nullptr || srv.conn.port < 1 || srv.conn.port > 65535)
                ? RTERR_INVPARAM
-               : rtxSocketStrToAddr(conn.host, &addr);
+               : rtxSocketStrToAddr(srv.conn.host, &addr);
     if (stat != 0)
-        return startUpFailed(&serverCtx, listenSocket, stat, __LINE__);
+        return startUpFailed(pctxt, srv.listenSocket, stat, __LINE__);
 
-    stat = rtxSocketBind(listenSocket, addr, conn.port);
+    stat = rtxSocketBind(srv.listenSocket, addr, srv.conn.port);
     if (stat != 0)
-        return startUpFailed(&serverCtx, listenSocket, stat, __LINE__);
+        return startUpFailed(pctxt, srv.listenSocket, stat, __LINE__);
 
-    const unsigned timeLimit = connectionTimeLimit();
-    RtxContext reqCtx;
+    srv.timeLimit = connectionTimeLimit();
     for (;;) {
         /* A listing shows this request's errors only. */
-        rtxErrReset(&serverCtx);
+        rtxErrReset(pctxt);
 
-        stat = rtxSocketListen(listenSocket, 1);
+        stat = rtxSocketListen(srv.listenSocket, 1);
         if (stat != 0) {
-            rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
-            rtxErrPrint(&serverCtx);
+            rtxErrSetData(pctxt, stat, MODULE, __LINE__);
+            rtxErrPrint(pctxt);
             continue;
         }
-        if (trace)
+        if (srv.trace)
             printf("Server: Wait for connection...\n");
 
-        stat = rtxSoapAcceptConn(listenSocket, &conn);
+        stat = rtxSoapAcceptConn(srv.listenSocket, &srv.conn);
         if (stat != 0) {
-            rtxErrSetData(&serverCtx, stat, MODULE, __LINE__);
-            rtxErrPrint(&serverCtx);
+            rtxErrSetData(pctxt, stat, MODULE, __LINE__);
+            rtxErrPrint(pctxt);
             continue;
         }
-        if (timeLimit != 0)
-            shortenTimeLimits(&serverCtx, conn.socket, timeLimit);
+        if (srv.timeLimit != 0)
+            shortenTimeLimits(pctxt, srv.conn.socket, srv.timeLimit);
 
-        char* actionCopy = nullptr;
-        char* body = nullptr;
-        OSBOOL reqCtxInit = FALSE;
-
-        stat = rtxSoapRecvHttp(&conn);
+        Request req;
+        memset(&req, 0, sizeof(req));
+        stat = serveRequest(&srv, &req);
+        endRequest(&srv, &req);
         if (stat != 0) {
-            rtxErrPrint(&serverCtx);
-            goto cleanup;
+            /* No request context: the process cannot go on. */
+            rtxSocketClose(srv.listenSocket);
+            rtxFreeContext(pctxt);
+            return stat;
         }
-        if (trace)
-            printf("Server: HTTP request received\n");
-
-        {
-            char* testName = nullptr;
-            if (conn.soapAction != nullptr) {
-                actionCopy = (char*)malloc(strlen(conn.soapAction) + 1);
-                if (actionCopy != nullptr) {
-                    strcpy(actionCopy, conn.soapAction);
-                    testName = testNameOf(actionCopy);
-                    if (trace)
-                        printf("testname: %s\n", testName != nullptr ? testName : "(null)");
-                }
-            }
-
-            stat = rtxSoapRecvHttpContent(&conn, &body);
-            if (stat != 0) {
-                rtxErrPrint(&serverCtx);
-                goto cleanup;
-            }
-
-            stat = rtXmlInitContext(&reqCtx);
-            if (stat != 0) {
-                printf("Context initialization failed.\n");
-                rtxErrPrint(&reqCtx);
-                rtxFreeContext(&reqCtx);
-                free(actionCopy);
-                rtxStreamClose(&serverCtx);
-                rtxSocketClose(listenSocket);
-                rtxFreeContext(&serverCtx);
-                return stat;
-            }
-            reqCtxInit = TRUE;
-            if (verbose)
-                rtxSetDiag(&reqCtx, TRUE);
-
-            stat = rtxStreamMemoryAttach(&reqCtx, (const uint8_t*)body, conn.contentLength,
-                                         RTXSTRM_INPUT);
-            if (stat != 0) {
-                printf("Server: rtxStreamMemoryAttach failed\n");
-                rtxErrPrint(&reqCtx);
-                goto cleanup;
-            }
-
-            int row = getTestIndex(testName);
-            if (row < 0) {
-                printf("Unknown test - %s.\n", testName != nullptr ? testName : "(null)");
-                stat = 1;
-            } else {
-                const EchoTest* test = &echoTests[row];
-                memset(&g_record, 0, sizeof(g_record));
-                stat = test->decode(&reqCtx, &g_record);
-                if (trace)
-                    printMsg(&reqCtx, stat, 1);
-                if (stat == 0) {
-                    stat = rtXmlSetEncBufPtr(&serverCtx, nullptr, 0);
-                    if (stat == 0)
-                        stat = test->encode(&serverCtx, &g_record);
-                    if (trace)
-                        printMsg(&serverCtx, stat, 2);
-                    /* The record's lists lie in the request context, which
-                     * goes below: release what encoding added first. */
-                    test->forEachNsList(&g_record, releaseEncoderDecls, &serverCtx);
-                }
-            }
-
-            if (stat == 0) {
-                const char* doc = (const char*)serverCtx.buffer.data;
-                stat = rtxSoapSendHttp(&conn, doc);
-                if (stat != 0) {
-                    rtxErrPrint(&serverCtx);
-                } else if (trace) {
-                    printf("Server: HTTP response sent\n");
-                    printf("Server: sent message:\n");
-                    printf("%s\n", doc);
-                    printf("\n\n");
-                }
-            }
-        }
-
-    cleanup:
-        free(actionCopy);
-        if (reqCtxInit) {
-            if (reqCtx.pStream != nullptr)
-                rtxStreamClose(&reqCtx);
-            rtxFreeContext(&reqCtx);
-        }
-        if (body != nullptr && rtxMemHeapCheckPtr(&serverCtx, body))
-            rtxMemHeapFreePtr(&serverCtx, body);
-        rtxStreamClose(&serverCtx);
     }
 }
