@@ -588,6 +588,8 @@ static int putBytes(const HeaderOut* pOut, const uint8_t* data, uint32_t count) 
 static int putText(const HeaderOut* pOut, const char* text) {
     if (pOut->pCollect == nullptr)
         return rtxCopyAsciiText(pOut->pSoapConn->pctxt, text);
+    if (text == nullptr)
+        return 0;
     size_t len = strlen(text);
     if (len > UINT32_MAX)
         return LOG_RTERRNEW(pOut->pSoapConn->pctxt, RTERR_TOOBIG);
