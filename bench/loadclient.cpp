@@ -108,10 +108,11 @@ static Outcome exchange(int port, const std::string& request, std::string* pRepl
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return FAILURE;
-    /* A silent server fails the request; the request goes out in one send
-     * into an empty socket buffer, which does not wait. */
+    /* A silent server fails the request; the send limit also bounds the
+     * connect (a full backlog drops the handshake). */
     struct timeval limit = {10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     struct sockaddr_in sa = benchnet::loopback(port);
     if (connect(fd, (struct sockaddr*)&sa, sizeof(sa)) != 0) {
         Outcome o = (errno == ECONNREFUSED) ? NOT_LISTENING : FAILURE;
@@ -202,9 +203,11 @@ int main(int argc, char** argv) {
 
     std::string reply;
     size_t next = 0;
-    /* Warm-up: also waits (at most 5 s) for the server to listen. */
+    /* Warm-up: also waits (at most 5 s) for the server to listen; it takes
+     * no longer than the run itself may. */
     const int64_t listenDeadline = benchnet::nowNs() + 5000000000LL;
-    for (long done = 0; done < warmup;) {
+    const int64_t warmupDeadline = benchnet::nowNs() + (int64_t)maxSeconds * 1000000000;
+    for (long done = 0; done < warmup && benchnet::nowNs() < warmupDeadline;) {
         Outcome o = exchange(port, requests[next].bytes, &reply);
         if (o == NOT_LISTENING) {
             if (benchnet::nowNs() > listenDeadline) {
