@@ -725,6 +725,30 @@ TEST(HttpBufferedRead, HeaderBlockLimitIsExact) {
     }
 }
 
+/* Lines are cut from received input, but every receive still meets the
+ * exchange time limit: a head trickled a byte every 100 ms is refused. */
+TEST(HttpBufferedRead, ExchangeTimeLimitEndsATrickledHead) {
+    SocketPair sp;
+    TestContext ctx;
+    RtxSoapConn conn;
+    ASSERT_NO_FATAL_FAILURE(attachConn(&conn, &ctx, sp, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
+    ASSERT_EQ(0, rtxStreamSocketSetTimeLimit(&ctx, 1));
+    std::thread trickle([fd = sp.far] {
+        const char head[] = "POST / HTTP/1.1\r\nX-Slow: ";
+        if (send(fd, head, sizeof(head) - 1, MSG_NOSIGNAL) < 0)
+            return;
+        for (int i = 0; i < 50; i++) {
+            if (send(fd, "x", 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        shutdown(fd, SHUT_WR); /* without the limit the read ends here, after 5 s */
+    });
+    EXPECT_EQ(RTERR_INVSOCKET, rtxSoapRecvHttp(&conn));
+    shutdown(sp.near, SHUT_RDWR);
+    trickle.join();
+}
+
 /* rtxSoapSendHttp sends header block and text in one write; a text above
  * 64 KiB follows in a second one. The bytes are those of the header lines
  * written one by one. */
