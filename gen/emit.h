@@ -72,6 +72,10 @@ class SourceSplitter {
  * tables and helpers, list append helpers. Returns the header and sources. */
 std::vector<GeneratedFile> emitRecords(const Schema& schema, const EmitOptions& options = {});
 
+/* The printers module: one printer per record, simple type and message,
+ * writing a value as labelled lines. Returns the header and sources. */
+std::vector<GeneratedFile> emitPrinters(const Schema& schema, const EmitOptions& options = {});
+
 /* The banner every generated file starts with. */
 void printBanner(Printer& p, const Model& model, const std::string& file, const std::string& what);
 

@@ -14,6 +14,7 @@ std::vector<Emitter> emitters(const Model& model) {
         {records, {}, emitRecords},
         {decoderModule(records), {}, emitDecoders},
         {decoderModule(records), {}, emitMessageDecoders},
+        {printerModule(records), {}, emitPrinters},
     };
 }
 

@@ -335,9 +335,11 @@ class Analyzer {
         }
         m.occurs = p->occurs;
         m.nillable = p->nillable;
-        if (p->kind == PartKind::Element || p->kind == PartKind::Attribute) {
+        /* a placeholder may stand for an element that never holds a value */
+        if (p->kind == PartKind::Element || p->kind == PartKind::Attribute ||
+            (p->kind == PartKind::Placeholder && !p->xmlName.empty())) {
             m.xmlName = p->xmlName;
-            bool inTarget = p->kind == PartKind::Element || p->qualified;
+            bool inTarget = p->kind != PartKind::Attribute || p->qualified;
             m.nsRow = inTarget ? m_.targetNs : 0;
         }
     }

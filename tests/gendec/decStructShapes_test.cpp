@@ -196,6 +196,31 @@ TEST(DecStructChoice, MortgageAmountIsWellFormedRawXml) {
         "xmlns:x=\"urn:x\"");
 }
 
+// The anyType and anySimpleType values are raw copies too, with the same
+// guarantees.
+TEST(DecStructRaw, AnyTypeValuesAreWellFormedRawXml) {
+    const std::string raw = "t<![CDATA[<b> & ]]>&amp;&#65;<x:cur a=\"&lt;\">GBP</x:cur>";
+    const std::string x = "xmlns:x=\"urn:x\"";
+    decodeEcho(
+        ECHO(AnyTypeElement), elem("anyTypeElement", raw.c_str()),
+        [&](DecSession&, echoAnyTypeElement_ELEM& v, int stat) {
+            ASSERT_EQ(0, stat);
+            std::string got = text(v.anyTypeElement);
+            EXPECT_NE(std::string::npos, got.find("<![CDATA[<b> & ]]>&amp;&#65;")) << got;
+            EXPECT_NE(std::string::npos, got.find(x)) << got;
+            EXPECT_FALSE(v.anyTypeElement.cdata);
+            EXPECT_TRUE(wellFormed("<r>" + got + "</r>")) << got;
+        },
+        x);
+    decodeEcho(ECHO(AnySimpleTypeElement), elem("anySimpleTypeElement", "a<![CDATA[<]]>&lt;"),
+               [&](DecSession&, echoAnySimpleTypeElement_ELEM& v, int stat) {
+                   ASSERT_EQ(0, stat);
+                   std::string got = text(v.anySimpleTypeElement);
+                   EXPECT_EQ("a<![CDATA[<]]>&lt;", got);
+                   EXPECT_TRUE(wellFormed("<r>" + got + "</r>")) << got;
+               });
+}
+
 // --------------------------------------------------------------- repetitions
 
 std::string repeat(const char* name, int n) {
