@@ -155,6 +155,17 @@ TEST(DecStructChoice, MortgageAmountAndAlternative) {
                    EXPECT_EQ(10, v.mortgage._choice2.u.interestonly.years);
                    EXPECT_EQ("3.0", text(v.mortgage._choice2.u.interestonly.rate));
                });
+    // the declarations on the alternative's tag reach the group and the
+    // alternative alike
+    decodeEcho(ECHO(ComplexTypeSequenceChoice),
+               elem("mortgage", "<amount>1</amount><interestonly xmlns:i=\"urn:i\" i:a=\"1\">"
+                                "<years>1</years><rate>2</rate></interestonly>"),
+               [&](DecSession&, echoComplexTypeSequenceChoice_ELEM& v, int stat) {
+                   ASSERT_EQ(0, stat);
+                   EXPECT_EQ(Texts{"i=urn:i"}, declarations(v.mortgage._choice2.nsAttrs));
+                   EXPECT_EQ(Texts{"i=urn:i"},
+                             declarations(v.mortgage._choice2.u.interestonly.nsAttrs));
+               });
 }
 
 TEST(DecStructChoice, MortgageWithoutAlternativeOrAmountFails) {
