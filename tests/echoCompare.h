@@ -469,8 +469,8 @@ class Comparator {
             case Form::Placeholder:
                 /* an element that carries no value (a placeholder word
                  * without an element name stands for no element at all) */
-                if (m.part != nullptr && !m.part->xmlName.empty()) {
-                    c.elems[{nsUri(s_.model->targetNs), m.part->xmlName}] = &m;
+                if (!m.xmlName.empty()) {
+                    bind(c, m);
                 }
                 break;
             case Form::Choice:
