@@ -10,22 +10,8 @@ namespace {
 // schema; "" when equal.
 std::string compareDocs(const std::string& test, const std::string& request,
                         const std::string& reply, int* mixed = nullptr) {
-    std::string why;
-    echocmp::Doc a = echocmp::parseDocument(request, &why);
-    if (a == nullptr) {
-        return "request: " + why;
-    }
-    echocmp::Doc b = echocmp::parseDocument(reply, &why);
-    if (b == nullptr) {
-        return "reply: " + why;
-    }
-    xmlNodePtr ea = echocmp::echoElement(a.get(), &why);
-    xmlNodePtr eb = ea == nullptr ? nullptr : echocmp::echoElement(b.get(), &why);
-    if (ea == nullptr || eb == nullptr) {
-        return why;
-    }
     echocmp::Comparator cmp(examplesSchema());
-    std::string d = cmp.compareEcho(test, ea, eb);
+    std::string d = cmp.compareDocuments(test, request, reply);
     if (mixed != nullptr) {
         *mixed = cmp.mixedTextDropped();
     }
