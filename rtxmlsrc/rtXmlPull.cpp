@@ -3,9 +3,10 @@
  *
  * Workload: every request body passes through here once, byte by byte,
  * through the tables of rtXmlPullTables.h. The input is checked once as it
- * enters the buffer (well-formed UTF-8, no NUL): the loops read bytes only
- * below mScanEnd, the end of the checked bytes, and take the slow path
- * (rtXmlRdPreReadFromStream) when they reach it.
+ * enters the buffer (well-formed UTF-8 of XML characters only: no NUL, no
+ * other control byte but TAB, LF and CR, no U+FFFE or U+FFFF): the loops
+ * read bytes only below mScanEnd, the end of the checked bytes, and take
+ * the slow path (rtXmlRdPreReadFromStream) when they reach it.
  *
  * Invariants:
  * - everything recorded about the token in progress is an offset from
@@ -91,24 +92,26 @@ int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
 }
 #define RD_INVSYMBOL(r) rtXmlRdLogInvSymbol(r, __LINE__)
 
-/* ---- UTF-8 check of the input ---------------------------------------- */
+/* ---- check of the input ---------------------------------------------- */
 
 enum { SCAN_DONE = 0, SCAN_SHORT = 1, SCAN_BAD = 2 };
 
 /* Checks bytes from mScanEnd up to limit (a character may run on to
- * mBufLen) and moves mScanEnd over the sound ones. SCAN_SHORT: a character
- * is cut off by mBufLen; SCAN_BAD: the byte at mScanEnd is unsound. */
+ * mBufLen) and moves mScanEnd over the sound ones: well-formed UTF-8 of XML
+ * characters only, so no control byte but TAB, LF and CR, and neither
+ * U+FFFE nor U+FFFF. SCAN_SHORT: a character is cut off by mBufLen;
+ * SCAN_BAD: the character at mScanEnd is unsound. */
 int scanInput(RtXmlReader* r, uint32_t limit) {
     const uint8_t* buf = (const uint8_t*)r->mpBuf;
     uint32_t p = r->mScanEnd;
     const uint32_t end = r->mBufLen;
     while (p < limit) {
-        /* Eight ASCII bytes without NUL at a time. */
+        /* Eight bytes from 0x20 to 0x7F at a time. */
         while (p + 8 <= limit) {
             uint64_t w;
             memcpy(&w, buf + p, 8);
-            /* bit 7 of each byte: set when the byte is 0x01..0x7F */
-            uint64_t ok = ((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) & ~w;
+            /* bit 7 of each byte: set when the byte is 0x20..0x7F */
+            uint64_t ok = (w + 0x6060606060606060ULL) & ~w;
             if ((ok & 0x8080808080808080ULL) != 0x8080808080808080ULL)
                 break;
             p += 8;
@@ -117,7 +120,7 @@ int scanInput(RtXmlReader* r, uint32_t limit) {
             break;
         uint8_t c = buf[p];
         if (c < 0x80) {
-            if (c == 0) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
                 r->mScanEnd = p;
                 return SCAN_BAD;
             }
@@ -155,6 +158,11 @@ int scanInput(RtXmlReader* r, uint32_t limit) {
                 r->mScanEnd = p;
                 return SCAN_BAD;
             }
+        }
+        /* U+FFFE and U+FFFF: EF BF BE and EF BF BF */
+        if (c == 0xEF && buf[p + 1] == 0xBF && buf[p + 2] >= 0xBE) {
+            r->mScanEnd = p;
+            return SCAN_BAD;
         }
         p += len;
     }
@@ -623,6 +631,13 @@ inline void extendScan(RtXmlReader* r) {
     }
 }
 
+/* Nonzero when one of the eight bytes of w is c (may also flag a byte
+ * after a match). */
+inline uint64_t hasByte(uint64_t w, uint8_t c) {
+    uint64_t x = w ^ (0x0101010101010101ULL * c);
+    return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
 inline void setEvent(RtXmlReader* r, uint32_t kind, int32_t level) {
     r->mLastEvent.kind = kind;
     r->mLastEvent.level = level;
@@ -641,11 +656,19 @@ inline void setChunk(RtXmlReader* r, const char* p, uint32_t len) {
 
 /* ---- passed-over tokens ---------------------------------------------- */
 
-int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table) {
+/* Runs a passed-over token's table from its state. In state 1 of the
+ * comment and header tables every byte but `skipTo` leads back to state 1,
+ * so the run jumps to the next `skipTo` among the checked bytes (the check
+ * of the input has passed them already); `skipTo` 0: no jumps. */
+int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table, char skipTo) {
     int32_t& st = r->mTokenStates[idx];
     if (eventPending(r) || st < 1)
         return 1;
     for (;;) {
+        if (st == 1 && skipTo != 0 && r->mPos < r->mScanEnd) {
+            const void* e = memchr(r->mpBuf + r->mPos, skipTo, r->mScanEnd - r->mPos);
+            r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
+        }
         int b = curByte(r);
         if (b == XB_EOF)
             return -1;
@@ -666,7 +689,7 @@ int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table) {
 }
 
 int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, bool mark,
-             bool consumeFirst) {
+             bool consumeFirst, char skipTo) {
     if (r->mTokenStates[idx] == 0) {
         r->mTokenStates[idx] = 1;
         if (mark)
@@ -674,7 +697,7 @@ int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, boo
         if (consumeFirst)
             r->mPos++;
     }
-    int stat = readLoop(r, idx, table);
+    int stat = readLoop(r, idx, table, skipTo);
     if (stat == 0) {
         r->mPos++; /* the final ">" */
         setEvent(r, event, 0);
@@ -683,16 +706,16 @@ int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, boo
 }
 
 int processHeader(RtXmlReader* r) {
-    return passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false);
+    return passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false, '?');
 }
 int processPI(RtXmlReader* r) {
-    return passOver(r, TS_PI, kHeaderTransitions, XMLRD_PI, false, false);
+    return passOver(r, TS_PI, kHeaderTransitions, XMLRD_PI, false, false, '?');
 }
 int processComments(RtXmlReader* r) {
-    return passOver(r, TS_COMMENT, kCommentTransitions, XMLRD_COMMENT, true, true);
+    return passOver(r, TS_COMMENT, kCommentTransitions, XMLRD_COMMENT, true, true, '-');
 }
 int processDTD(RtXmlReader* r) {
-    return passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false);
+    return passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false, 0);
 }
 
 /* ---- start tag -------------------------------------------------------- */
@@ -993,6 +1016,13 @@ int processCharacters(RtXmlReader* r) {
             uint32_t p = r->mPos;
             const uint32_t e = r->mScanEnd;
             const char* buf = r->mpBuf;
+            while (p + 8 <= e) {
+                uint64_t w;
+                memcpy(&w, buf + p, 8);
+                if (hasByte(w, '<') | hasByte(w, '&') | hasByte(w, '\r'))
+                    break;
+                p += 8;
+            }
             while (p < e) {
                 char c = buf[p];
                 if (c == '<' || c == '&' || c == '\r')
