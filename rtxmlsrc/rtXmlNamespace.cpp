@@ -42,7 +42,7 @@ int rtXmlNSPush(RtxContext* pctxt) {
     } else {
         scope = (RtXmlNSScope*)rtxMemHeapAlloc(pctxt, (uint32_t)sizeof(RtXmlNSScope));
         if (scope == nullptr)
-            return LOG_RTERR(pctxt, RTERR_NOMEM);
+            return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
     }
     scope->links = nullptr;
     scope->outer = pInfo->nsScopeTop;
@@ -747,7 +747,12 @@ char* rtXmlNSGetAttrQName(RtxContext* pctxt, char* buf, size_t bufsize, const Rt
     if (prefix == nullptr) {
         if (buf != nullptr && bufsize > 0)
             buf[0] = 0;
-        LOG_RTERR(pctxt, RTERR_NOMEM);
+        /* rtXmlNSNewPrefix has recorded its failure as a new error (this
+         * adds the way out), except on a context without XML information */
+        if (rtXmlGetCtxtAppInfo(pctxt) == nullptr)
+            LOG_RTERRNEW(pctxt, RTERR_NOMEM);
+        else
+            LOG_RTERR(pctxt, RTERR_NOMEM);
         return nullptr;
     }
     return buildQName(pctxt, buf, bufsize, prefix, localName);
