@@ -35,6 +35,19 @@ namespace {
 /* Token processor indexes into mTokenStates. */
 enum { TS_DECL = 0, TS_COMMENT, TS_STAG, TS_DTD, TS_CHARS, TS_PI, TS_ETAG, TS_CDATA };
 
+/* Token kinds: the negative values of mMainState (the ends of the token
+ * choice tables), each run by its processor. */
+enum {
+    MS_DECL = -1,
+    MS_COMMENT = -2,
+    MS_STAG = -3,
+    MS_DTD = -4,
+    MS_CHARS = -5,
+    MS_PI = -6,
+    MS_ETAG = -7,
+    MS_CDATA = -8
+};
+
 /* Results of fetching the current byte. */
 const int XB_EOF = -1; /* the input has ended */
 const int XB_ERR = -2; /* the input is unsound; mLastError holds the status */
@@ -45,8 +58,6 @@ const uint32_t kFirstBufSize = 4096;
 const uint32_t kScanBlock = 65536;
 /* Longest reference accepted, from "&" to before ";" ("&#x10FFFF" is 9). */
 const uint32_t kMaxRefLen = 64;
-/* Line-end state of the character-data processor (after a CR). */
-const int32_t kCharsLineEnd = 12;
 
 const char kXsiUrn[] = "http://www.w3.org/2001/XMLSchema-instance";
 const char kSoapEnvUrn[] = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -206,14 +217,14 @@ void rebaseData(RtXmlReader* r, const char* oldBuf, uint32_t oldSize, uint32_t s
  * space in collapse mode, whose bytes are never handed out. */
 bool markIsSoft(RtXmlReader* r) {
     switch (r->mMainState) {
-    case -1:
-    case -2:
-    case -4:
-    case -6:
+    case MS_DECL:
+    case MS_COMMENT:
+    case MS_DTD:
+    case MS_PI:
         return true;
-    case -5: {
+    case MS_CHARS: {
         int32_t s = r->mTokenStates[TS_CHARS];
-        return s == 5 || s == 10;
+        return s == CH_C_LEAD || s == CH_C_BLANK;
     }
     default:
         return false;
@@ -948,7 +959,7 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
         return RD_INVSYMBOL(r);
     }
     int mode = r->mWhiteSpaceMode;
-    if (st == 4 || mode != XMLRD_WS_COLLAPSE) {
+    if (st == CH_REF_END || mode != XMLRD_WS_COLLAPSE) {
         /* preserve or replace (or a collapse-mode change in a preserve run) */
         if (mode == XMLRD_WS_REPLACE && singleWs)
             r->mCharBuf[1] = ' ';
@@ -959,7 +970,7 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
     }
     if (!singleWs) {
         r->mPos++;
-        if (prevState == 11 && !r->mListMode) {
+        if (prevState == CH_C_BLANK_REF && !r->mListMode) {
             r->mCharBuf[0] = ' ';
             setChunk(r, r->mCharBuf, (uint32_t)len + 1);
         } else {
@@ -971,23 +982,23 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
     /* A reference to one white-space byte counts as white space. */
     r->mPos++;
     r->mTokenMark = (int32_t)r->mPos;
-    if (prevState == 8 && r->mListMode) {
-        st = 5;
+    if (prevState == CH_C_WORD_REF && r->mListMode) {
+        st = CH_C_LEAD;
         r->mLastChunk = TRUE;
         setChunk(r, r->mpBuf + r->mPos, 0);
         return 1;
     }
-    if (prevState == 8 || prevState == 11)
-        st = 10;
+    if (prevState == CH_C_WORD_REF || prevState == CH_C_BLANK_REF)
+        st = CH_C_BLANK;
     else
-        st = 5;
+        st = CH_C_LEAD;
     return 2;
 }
 
 int processCharacters(RtXmlReader* r) {
     int32_t& st = r->mTokenStates[TS_CHARS];
     if (st == 0) {
-        st = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode ? 5 : 1;
+        st = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode ? CH_C_LEAD : CH_TEXT;
         r->mLastChunk = FALSE;
         r->mCData = FALSE;
     }
@@ -998,21 +1009,21 @@ int processCharacters(RtXmlReader* r) {
         if (r->mPos >= r->mScanEnd) {
             extendScan(r);
             if (r->mPos >= r->mScanEnd) {
-                if ((st == 1 || st == 6) && r->mPos > (uint32_t)r->mTokenMark) {
+                if ((st == CH_TEXT || st == CH_C_WORD) && r->mPos > (uint32_t)r->mTokenMark) {
                     setChunk(r, r->mpBuf + r->mTokenMark, r->mPos - (uint32_t)r->mTokenMark);
                     r->mTokenMark = (int32_t)r->mPos;
                     r->mLastChunk = FALSE;
                     continue;
                 }
-                if (st == 5 || st == 10)
+                if (st == CH_C_LEAD || st == CH_C_BLANK)
                     r->mTokenMark = (int32_t)r->mPos;
             }
         }
         int b = curByte(r);
         if (b < 0)
             return tokenStopped(r, st, b);
-        /* Fast path: plain text in state 1. */
-        if (st == 1 && !r->mCharsNotExpected) {
+        /* Fast path: plain text. */
+        if (st == CH_TEXT && !r->mCharsNotExpected) {
             uint32_t p = r->mPos;
             const uint32_t e = r->mScanEnd;
             const char* buf = r->mpBuf;
@@ -1035,15 +1046,15 @@ int processCharacters(RtXmlReader* r) {
             }
         }
         /* Line ends in preserve and replace mode. */
-        if (st == 1 || st == 4 || st == kCharsLineEnd) {
-            if (st == kCharsLineEnd) {
+        if (st == CH_TEXT || st == CH_REF_END || st == CH_LINE_END) {
+            if (st == CH_LINE_END) {
                 if (b == '\n') {
-                    st = 1;
+                    st = CH_TEXT;
                     r->mPos++;
                     continue;
                 }
                 r->mCharBuf[0] = r->mWhiteSpaceMode == XMLRD_WS_PRESERVE ? '\n' : ' ';
-                st = 1;
+                st = CH_TEXT;
                 setChunk(r, r->mCharBuf, 1);
                 continue; /* returns 1; the byte is taken at the next call */
             }
@@ -1054,7 +1065,7 @@ int processCharacters(RtXmlReader* r) {
                 }
                 r->mPos++;
                 r->mTokenMark = (int32_t)r->mPos;
-                st = kCharsLineEnd;
+                st = CH_LINE_END;
                 continue;
             }
         }
@@ -1065,31 +1076,31 @@ int processCharacters(RtXmlReader* r) {
             st = 0;
             return RD_INVSYMBOL(r);
         }
-        if ((next == 1 || next == 6) && cls != XC_WS && r->mCharsNotExpected) {
+        if ((next == CH_TEXT || next == CH_C_WORD) && cls != XC_WS && r->mCharsNotExpected) {
             st = 0;
             return RD_INVSYMBOL(r);
         }
         if (next != prev) {
-            if (prev == 5 || prev == 10)
+            if (prev == CH_C_LEAD || prev == CH_C_BLANK)
                 r->mTokenMark = (int32_t)r->mPos;
             uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
             switch (next) {
-            case 2:
+            case CH_LT:
                 r->mCharTextLen = cur;
                 r->mLastChunk = FALSE;
                 break;
-            case 3:
-            case 7:
-            case 8:
-            case 11:
+            case CH_REF:
+            case CH_C_LEAD_REF:
+            case CH_C_WORD_REF:
+            case CH_C_BLANK_REF:
                 if (!r->mRawMode && cur > 0) {
                     setChunk(r, r->mpBuf + r->mTokenMark, cur);
                     continue; /* the "&" starts the next call's chunk */
                 }
                 r->mRefStart = cur;
                 break;
-            case 4:
-            case 9:
+            case CH_REF_END:
+            case CH_C_REF_END:
                 if (!r->mRawMode) {
                     st = next;
                     int rs = charsReference(r, st, prev);
@@ -1100,31 +1111,31 @@ int processCharacters(RtXmlReader* r) {
                     continue; /* 2: white space, loop on */
                 }
                 break;
-            case 6:
-                if (prev == 10 && !r->mListMode) {
-                    st = 6;
+            case CH_C_WORD:
+                if (prev == CH_C_BLANK && !r->mListMode) {
+                    st = CH_C_WORD;
                     r->mCharBuf[0] = ' ';
                     setChunk(r, r->mCharBuf, 1);
                     continue;
                 }
                 break;
-            case 10:
-                st = 10;
+            case CH_C_BLANK:
+                st = CH_C_BLANK;
                 if (cur > 0 || r->mListMode) {
                     setChunk(r, r->mpBuf + r->mTokenMark, cur);
                     r->mTokenMark = (int32_t)r->mPos;
                     if (r->mListMode) {
                         r->mLastChunk = TRUE;
-                        st = 5;
+                        st = CH_C_LEAD;
                     }
                     continue;
                 }
                 r->mTokenMark = (int32_t)r->mPos;
                 break;
-            case -2:
+            case CH_END_ETAG:
                 r->mLastChunk = TRUE;
                 /* fall through */
-            case -1:
+            case CH_END_MARKUP:
                 r->mPos--; /* back to the "<" */
                 setChunk(r, r->mpBuf + r->mTokenMark, r->mCharTextLen);
                 st = 0;
@@ -1133,7 +1144,8 @@ int processCharacters(RtXmlReader* r) {
                 break;
             }
         }
-        if (next == 3 || next == 7 || next == 8 || next == 11) {
+        if (next == CH_REF || next == CH_C_LEAD_REF || next == CH_C_WORD_REF ||
+            next == CH_C_BLANK_REF) {
             if (r->mPos - ((uint32_t)r->mTokenMark + r->mRefStart) >= kMaxRefLen) {
                 st = 0;
                 return badReference(r, r->mpBuf + r->mTokenMark + r->mRefStart,
@@ -1235,21 +1247,21 @@ int processCDATA(RtXmlReader* r) {
 
 int runProcessor(RtXmlReader* r) {
     switch (r->mMainState) {
-    case -1:
+    case MS_DECL:
         return processHeader(r);
-    case -2:
+    case MS_COMMENT:
         return processComments(r);
-    case -3:
+    case MS_STAG:
         return processStartElement(r);
-    case -4:
+    case MS_DTD:
         return processDTD(r);
-    case -5:
+    case MS_CHARS:
         return processCharacters(r);
-    case -6:
+    case MS_PI:
         return processPI(r);
-    case -7:
+    case MS_ETAG:
         return processEndElement(r);
-    case -8:
+    case MS_CDATA:
         return processCDATA(r);
     default:
         return -1;
