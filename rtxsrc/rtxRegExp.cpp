@@ -19,6 +19,7 @@
 #include "rtxContext.h"
 #include "rtxError.h"
 #include "rtxMemory.h"
+#include "rtxUTF8.h"
 #include "rtxUnicode.h"
 #include "rtxXmlChar.h"
 
@@ -93,41 +94,19 @@ char* heapStrndup(RtxContext* pctxt, const char* s, size_t n) {
 
 } // namespace
 
-/* Decodes one UTF-8 character at p (NUL-terminated). Returns the code
- * point and its byte length in *plen, or -1 for a malformed or overlong
- * sequence (then *plen is 1, or 0 at the NUL). Never reads past a NUL. */
-static int32_t utf8Decode(const unsigned char* p, int* plen) {
-    unsigned c = p[0];
-    if (c < 0x80) {
-        *plen = (c == 0) ? 0 : 1;
-        return (int32_t)c;
+/* Decodes one UTF-8 character at p (NUL-terminated) with the strict
+ * decoder; ASCII is taken on the spot, as it is most of every text. Returns
+ * the code point and its byte length in *plen (0 at the NUL), or -1 for a
+ * malformed character (then *plen is 1). */
+static inline int32_t utf8Decode(const unsigned char* p, int* plen) {
+    if (p[0] < 0x80) {
+        *plen = (p[0] == 0) ? 0 : 1;
+        return (int32_t)p[0];
     }
-    int n;
-    uint32_t cp, minv;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 1, cp = c & 0x1F, minv = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 2, cp = c & 0x0F, minv = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 3, cp = c & 0x07, minv = 0x10000;
-    } else {
-        *plen = 1;
-        return -1;
-    }
-    for (int i = 1; i <= n; i++) {
-        unsigned cc = p[i];
-        if ((cc & 0xC0) != 0x80) { /* also stops at the NUL */
-            *plen = 1;
-            return -1;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < minv || cp > 0x10FFFF) {
-        *plen = 1;
-        return -1;
-    }
-    *plen = n + 1;
-    return (int32_t)cp;
+    uint32_t n;
+    int32_t c = rtxUTF8DecodeStrict((const char*)p, &n);
+    *plen = (int)n;
+    return c;
 }
 
 void rtxRegFreeRange(RtxContext* pctxt, RtxRegRange* range) {
