@@ -1,10 +1,23 @@
-/* emit.h - the emitters: one per generated module. */
+/* emit.h - the emitters: each writes one generated module, or a share of
+ * one, from the analysed schema.
+ *
+ * Where an emitter plugs in: write `std::vector<GeneratedFile>
+ * emitXxx(const Schema&, const EmitOptions&)` in a file of its own
+ * (gen/emitXxx.cpp), reading only the resolved model of layout.h and the
+ * naming rules of names.h, and add one row to the list in emitters.cpp
+ * naming the module its files go into and the generated modules that
+ * module links. `echogen --list` then tells CMake the new files and the
+ * build compiles them as one static library per module. Large modules
+ * print their functions through a SourceSplitter so that they come out as
+ * several translation units. */
 #ifndef ECHOGEN_EMIT_H
 #define ECHOGEN_EMIT_H
 
 #include "layout.h"
+#include "printer.h"
 
 #include <string>
+#include <vector>
 
 namespace echogen {
 
@@ -19,9 +32,56 @@ struct EmitOptions {
     bool trace = false; /* comment each printed piece with the emitter's file:line */
 };
 
+using EmitFn = std::vector<GeneratedFile> (*)(const Schema&, const EmitOptions&);
+
+/* One emitter: its files go into the generated library `module` (several
+ * emitters may share one module); `deps` are the other generated modules
+ * that library links (the records module is always linked). */
+struct Emitter {
+    std::string module;
+    std::vector<std::string> deps;
+    EmitFn emit = nullptr;
+};
+
+/* Every emitter, in the order echogen runs them; the records first. The
+ * model's module name (examplesWSDL) is the stem of every module name. */
+std::vector<Emitter> emitters(const Model& model);
+
+/* Collects a module's top-level pieces (functions, tables) into source
+ * files of at most `piecesPerFile` pieces each, named <stem>_1.cpp,
+ * <stem>_2.cpp, ...; every file starts with `prologue`. */
+class SourceSplitter {
+  public:
+    SourceSplitter(const EmitOptions& options, std::string stem, std::string prologue,
+                   int piecesPerFile);
+    /* The printer of the file that takes the next piece; call once before
+     * printing each top-level piece. */
+    Printer& piece();
+    std::vector<GeneratedFile> files() const;
+
+  private:
+    bool trace_;
+    std::string stem_;
+    std::string prologue_;
+    int perFile_;
+    int inFile_ = 0;
+    std::vector<Printer> printers_;
+};
+
 /* The records module: records, initializers, namespace table, enumeration
- * tables and helpers, list append helpers. Returns the header and source. */
+ * tables and helpers, list append helpers. Returns the header and sources. */
 std::vector<GeneratedFile> emitRecords(const Schema& schema, const EmitOptions& options = {});
+
+/* The encoders module: type encoders, document encoders, message
+ * encoders and the number formats. Returns the header and sources. */
+std::vector<GeneratedFile> emitEncoders(const Schema& schema, const EmitOptions& options = {});
+
+/* The printers module: one printer per record, simple type and message,
+ * writing a value as labelled lines. Returns the header and sources. */
+std::vector<GeneratedFile> emitPrinters(const Schema& schema, const EmitOptions& options = {});
+
+/* The banner every generated file starts with. */
+void printBanner(Printer& p, const Model& model, const std::string& file, const std::string& what);
 
 /* File name without directories, for banners and trace comments. */
 std::string baseName(const std::string& path);

@@ -19,6 +19,8 @@
 #include "names.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -57,11 +59,11 @@ const Builtin kBuiltins[] = {
     {"gMonth", CKind::Text, CKind::Text, false},
     {"anyType", CKind::Raw, CKind::Raw, false},
     {"anySimpleType", CKind::Raw, CKind::Raw, false},
-    {"hexBinary", CKind::Octets, CKind::Octets, false},
-    {"base64Binary", CKind::Octets, CKind::Octets, false},
+    {"hexBinary", CKind::HexBinary, CKind::HexBinary, false},
+    {"base64Binary", CKind::Base64Binary, CKind::Base64Binary, false},
     {"boolean", CKind::Bool, CKind::Bool, false},
-    {"decimal", CKind::Double, CKind::Double, false},
-    {"float", CKind::Double, CKind::Double, false},
+    {"decimal", CKind::Decimal, CKind::Decimal, false},
+    {"float", CKind::Float, CKind::Float, false},
     {"double", CKind::Double, CKind::Double, false},
     {"long", CKind::I64, CKind::I64, false},
     {"unsignedLong", CKind::U64, CKind::U64, false},
@@ -115,22 +117,7 @@ CKind numericEnumWidth(const std::string& base) {
 }
 
 bool isScalar(CKind k) {
-    switch (k) {
-    case CKind::Bool:
-    case CKind::Double:
-    case CKind::I8:
-    case CKind::I16:
-    case CKind::I32:
-    case CKind::I64:
-    case CKind::U8:
-    case CKind::U16:
-    case CKind::U32:
-    case CKind::U64:
-    case CKind::Code16:
-        return true;
-    default:
-        return false;
-    }
+    return kindInfo(k).scalar;
 }
 
 class Analyzer {
@@ -148,7 +135,9 @@ class Analyzer {
         }
         orderLayouts();
         buildEnums();
+        resolveEnumLayouts();
         checkSimples();
+        collectPatterns();
         countAndCheck();
         return std::move(s_);
     }
@@ -244,6 +233,7 @@ class Analyzer {
         if (const Builtin* b = findBuiltin(type)) {
             vk.kind = attribute ? b->attr : b->elem;
             vk.itemKind = CKind::Text;
+            vk.builtin = b->name;
             return vk;
         }
         if (!type.empty() && type[0] == '@') {
@@ -264,15 +254,13 @@ class Analyzer {
             vk.kind =
                 isTextEnumBase(e->second->base) ? CKind::Code16 : numericEnumWidth(e->second->base);
             vk.enumName = type;
+            vk.builtin = localPart(e->second->base);
             return vk;
         }
         if (auto s = simples_.find(type); s != simples_.end()) {
-            const Builtin* b = findBuiltin(s->second->base);
-            if (b == nullptr || b->list) {
-                fail(s->second->loc, "simple type '" + type + "' needs a built-in scalar base");
-            }
-            vk.kind = b->attr; /* a restriction of integer is an int32 */
+            vk.kind = simpleKind(*s->second);
             vk.enumName = type;
+            vk.builtin = localPart(s->second->base);
             return vk;
         }
         if (auto r = records_.find(type); r != records_.end()) {
@@ -307,10 +295,62 @@ class Analyzer {
         m.record = vk.record;
         m.itemKind = vk.itemKind;
         m.enumName = vk.enumName;
+        m.builtin = vk.builtin;
+        m.ws = whiteSpaceOf(vk.builtin);
         m.part = &p;
         m.attribute = attribute;
         m.fixed = p.fixed;
+        if (auto e = enums_.find(vk.enumName); e != enums_.end()) {
+            m.enumType = e->second;
+        }
+        if (auto st = simples_.find(vk.enumName); st != simples_.end()) {
+            m.simple = st->second;
+            for (const NumFormat& f : m_.formats) {
+                if (f.name == st->second->format) {
+                    m.format = &f;
+                }
+            }
+        }
         return m;
+    }
+
+    /* The facts of a member's particle: name, namespace row, occurrence. */
+    void resolveParticle(Member& m) const {
+        for (Member& a : m.alts) { /* the choice member itself has no particle */
+            resolveParticle(a);
+        }
+        const Part* p = m.part;
+        if (p == nullptr) {
+            return;
+        }
+        m.occurs = p->occurs;
+        m.nillable = p->nillable;
+        /* a placeholder may stand for an element that never holds a value */
+        if (p->kind == PartKind::Element || p->kind == PartKind::Attribute ||
+            (p->kind == PartKind::Placeholder && !p->xmlName.empty())) {
+            m.xmlName = p->xmlName;
+            bool inTarget = p->kind != PartKind::Attribute || p->qualified;
+            m.nsRow = inTarget ? m_.targetNs : 0;
+        }
+    }
+
+    /* Enumeration tables are built after the layouts: point members at them. */
+    void resolveEnumLayouts() {
+        std::function<void(Member&)> visit = [&](Member& m) {
+            for (const EnumLayout& e : s_.enums) {
+                if (m.enumType == e.type) {
+                    m.enumLayout = &e;
+                }
+            }
+            for (Member& a : m.alts) {
+                visit(a);
+            }
+        };
+        for (Layout& l : s_.layouts) {
+            for (Member& m : l.members) {
+                visit(m);
+            }
+        }
     }
 
     Layout buildLayout(const Record& r) {
@@ -495,6 +535,9 @@ class Analyzer {
             }
             l.members.insert(at, ns);
         }
+        for (Member& m : l.members) {
+            resolveParticle(m);
+        }
         std::set<std::string> seen;
         for (const Member& m : l.members) {
             if (!seen.insert(m.name).second) {
@@ -639,21 +682,21 @@ class Analyzer {
                 digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
                 u /= 10;
             } while (u != 0);
-            switch (el.width) {
-            case CKind::I32:
+            if (el.width == CKind::I32) {
                 /* -2147483648 is not a literal of int; write it as an expression */
                 return neg ? (x == INT32_MIN ? std::string("(-2147483647 - 1)") : "-" + digits)
                            : digits;
-            case CKind::U32:
+            }
+            if (el.width == CKind::U32) {
                 return digits + "u";
-            case CKind::I64:
+            }
+            if (el.width == CKind::I64) {
                 return neg ? (x == static_cast<__int128>(INT64_MIN)
                                   ? std::string("(-INT64_C(9223372036854775807) - 1)")
                                   : "-INT64_C(" + digits + ")")
                            : "INT64_C(" + digits + ")";
-            default:
-                return "UINT64_C(" + digits + ")";
             }
+            return "UINT64_C(" + digits + ")";
         };
         for (const auto& r : merged) {
             el.ranges.emplace_back(literal(r.first), literal(r.second));
@@ -664,6 +707,29 @@ class Analyzer {
         for (const SimpleType& s : m_.simples) {
             if (!s.format.empty() && formats_.count(s.format) == 0) {
                 fail(s.loc, "unknown number format '" + s.format + "'");
+            }
+        }
+    }
+
+    /* One constant per distinct pattern text, named after the restriction
+     * or number format that has it first. */
+    void collectPatterns() {
+        auto add = [&](const std::string& owner, const std::string& text) {
+            for (const PatternConst& p : s_.patterns) {
+                if (p.text == text) {
+                    return;
+                }
+            }
+            s_.patterns.push_back({patternConst(owner), text});
+        };
+        for (const SimpleType& s : m_.simples) {
+            if (auto it = s.facets.find("pattern"); it != s.facets.end()) {
+                add(s.name, it->second);
+            }
+        }
+        for (const NumFormat& f : m_.formats) {
+            for (const std::string& text : f.patterns) {
+                add(f.name, text);
             }
         }
     }
@@ -694,25 +760,7 @@ class Analyzer {
         }
         c["namespaces"] = static_cast<long>(m_.namespaces.size());
 
-        std::set<std::string> given;
-        for (const auto& [key, want] : m_.expects) {
-            const Loc& loc = m_.expectLoc.at(key);
-            auto it = c.find(key);
-            if (it == c.end()) {
-                fail(loc, "unknown count '" + key + "'");
-            }
-            if (it->second != want) {
-                fail(loc, "count check failed: " + key + " is " + std::to_string(it->second) +
-                              ", the model expects " + std::to_string(want));
-            }
-            given.insert(key);
-        }
-        for (const auto& [key, value] : c) {
-            if (given.count(key) == 0) {
-                fail(Loc{m_.file, 1}, "missing 'expect " + key + "' (the model yields " +
-                                          std::to_string(value) + ")");
-            }
-        }
+        checkCounts(s_, c);
     }
 
     const Model& m_;
@@ -843,6 +891,54 @@ std::string countPath(const Layout& l, const Member& m) {
     return m.kind == CKind::Array ? l.name + ".n" : fieldPath(l, m) + ".count";
 }
 
+const std::string& Schema::patternConst(const std::string& text) const {
+    for (const PatternConst& p : patterns) {
+        if (p.text == text) {
+            return p.name;
+        }
+    }
+    throw ModelError("echogen: internal error: pattern '" + text + "' was not collected");
+}
+
+CKind builtinKind(const std::string& xsdType, bool attribute, const Loc& loc) {
+    const Builtin* b = findBuiltin(xsdType);
+    if (b == nullptr || b->list) {
+        fail(loc, "'" + xsdType + "' is no built-in scalar type");
+    }
+    return attribute ? b->attr : b->elem;
+}
+
+CKind simpleKind(const SimpleType& simple) {
+    return builtinKind(simple.base, true, simple.loc); /* a restriction of integer is an int32 */
+}
+
+void checkCounts(const Schema& schema, const std::map<std::string, long>& counts) {
+    const Model& m = *schema.model;
+    for (const auto& [key, want] : m.expects) {
+        auto it = counts.find(key);
+        if (it != counts.end() && it->second != want) {
+            fail(m.expectLoc.at(key), "count check failed: " + key + " is " +
+                                          std::to_string(it->second) + ", the model expects " +
+                                          std::to_string(want));
+        }
+    }
+    for (const auto& [key, value] : counts) {
+        if (m.expectLoc.count(key) == 0) {
+            fail(Loc{m.file, 1},
+                 "missing 'expect " + key + "' (the model yields " + std::to_string(value) + ")");
+        }
+        schema.checkedCounts.insert(key);
+    }
+}
+
+void checkNoUnknownCounts(const Schema& schema) {
+    for (const auto& [key, want] : schema.model->expects) {
+        if (schema.checkedCounts.count(key) == 0) {
+            fail(schema.model->expectLoc.at(key), "unknown count '" + key + "'");
+        }
+    }
+}
+
 const Layout* Schema::find(const std::string& name) const {
     for (const Layout& l : layouts) {
         if (l.name == name) {
@@ -856,51 +952,88 @@ Schema analyze(const Model& model) {
     return Analyzer(model).run();
 }
 
-std::string cType(CKind kind) {
-    switch (kind) {
-    case CKind::Presence:
-        return "uint32_t";
-    case CKind::Text:
-    case CKind::Raw:
-        return "RtXmlString";
-    case CKind::Octets:
-        return "RtxOctets";
-    case CKind::Bool:
-        return "OSBOOL";
-    case CKind::Double:
-        return "double";
-    case CKind::I8:
-        return "int8_t";
-    case CKind::I16:
-        return "int16_t";
-    case CKind::I32:
-        return "int32_t";
-    case CKind::I64:
-        return "int64_t";
-    case CKind::U8:
-        return "uint8_t";
-    case CKind::U16:
-    case CKind::Code16:
-        return "uint16_t";
-    case CKind::U32:
-        return "uint32_t";
-    case CKind::U64:
-        return "uint64_t";
-    case CKind::BigIntText:
-        return "const char*";
-    case CKind::List:
-    case CKind::NsAttrs:
-        return "RtxDList";
-    case CKind::ElemOrder:
-        return "uint8_t";
-    case CKind::Placeholder:
-        return "uint32_t";
-    case CKind::Array:
-    case CKind::Choice:
-    case CKind::Record:
-        break;
+namespace {
+
+/* Rows in the order of CKind; kindInfo checks the order. */
+const KindInfo kKinds[] = {
+    {CKind::Presence, "uint32_t", InitAction::ClearPresence, false, "", "", "", ""},
+    {CKind::Text, "RtXmlString", InitAction::ClearText, false, "rtXmlEncString",
+     "rtXmlEncUTF8Attr2", "rtXmlpDecXmlStr", "rtxPrintCharStr"},
+    {CKind::Raw, "RtXmlString", InitAction::ClearText, false, "rtXmlEncAny", "", "rtXmlpDecAny",
+     "rtxPrintCharStr"},
+    {CKind::HexBinary, "RtxOctets", InitAction::ClearOctets, false, "rtXmlEncHexBinary",
+     "rtXmlEncHexBinaryAttr", "rtXmlpDecDynHexStr", "rtxPrintHexBinary"},
+    {CKind::Base64Binary, "RtxOctets", InitAction::ClearOctets, false, "rtXmlEncBase64Binary",
+     "rtXmlEncBase64BinaryAttr", "rtXmlpDecDynBase64Str", "rtxPrintHexBinary"},
+    {CKind::Bool, "OSBOOL", InitAction::Keep, true, "rtXmlEncBool", "rtXmlEncBoolAttr",
+     "rtXmlpDecBool", "rtxPrintBoolean"},
+    {CKind::Decimal, "double", InitAction::Keep, true, "rtXmlEncDecimal", "rtXmlEncDecimalAttr",
+     "rtXmlpDecDecimal", "rtxPrintReal"},
+    {CKind::Float, "double", InitAction::Keep, true, "rtXmlEncFloat", "rtXmlEncFloatAttr",
+     "rtXmlpDecDouble", "rtxPrintReal"},
+    {CKind::Double, "double", InitAction::Keep, true, "rtXmlEncDouble", "rtXmlEncDoubleAttr",
+     "rtXmlpDecDouble", "rtxPrintReal"},
+    {CKind::I8, "int8_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr", "rtXmlpDecInt8",
+     "rtxPrintInteger"},
+    {CKind::I16, "int16_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr",
+     "rtXmlpDecInt16", "rtxPrintInteger"},
+    {CKind::I32, "int32_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr",
+     "rtXmlpDecInt", "rtxPrintInteger"},
+    {CKind::I64, "int64_t", InitAction::Keep, true, "rtXmlEncInt64", "rtXmlEncInt64Attr",
+     "rtXmlpDecInt64", "rtxPrintInt64"},
+    {CKind::U8, "uint8_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
+     "rtXmlpDecUInt8", "rtxPrintUnsigned"},
+    {CKind::U16, "uint16_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
+     "rtXmlpDecUInt16", "rtxPrintUnsigned"},
+    {CKind::U32, "uint32_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
+     "rtXmlpDecUInt", "rtxPrintUnsigned"},
+    {CKind::U64, "uint64_t", InitAction::Keep, true, "rtXmlEncUInt64", "rtXmlEncUInt64Attr",
+     "rtXmlpDecUInt64", "rtxPrintUInt64"},
+    {CKind::Code16, "uint16_t", InitAction::Keep, true, "rtXmlEncUTF8Str", "rtXmlEncUTF8Attr2",
+     "rtXmlpDecXmlStr", "rtxPrintCharStr"},
+    {CKind::BigIntText, "const char*", InitAction::NullPointer, false, "rtXmlEncBigInt", "",
+     "rtXmlpDecBigInt", "rtxPrintCharStr"},
+    {CKind::List, "RtxDList", InitAction::InitList, false, "", "", "", ""},
+    {CKind::Array, "", InitAction::ClearCount, false, "", "", "", ""},
+    {CKind::Choice, "", InitAction::ClearChoice, false, "", "", "", ""},
+    {CKind::Record, "", InitAction::InitRecord, false, "", "", "", ""},
+    {CKind::NsAttrs, "RtxDList", InitAction::InitList, false, "rtXmlEncNSAttrs", "", "",
+     "rtxPrintNSAttrs"},
+    {CKind::ElemOrder, "uint8_t", InitAction::NumberOrder, false, "", "", "", ""},
+    {CKind::Placeholder, "uint32_t", InitAction::Keep, false, "", "", "", ""},
+};
+
+} // namespace
+
+const KindInfo& kindInfo(CKind kind) {
+    static const bool ordered = [] {
+        for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; i++) {
+            if (static_cast<size_t>(kKinds[i].kind) != i) {
+                return false;
+            }
+        }
+        return sizeof kKinds / sizeof kKinds[0] == static_cast<size_t>(CKind::Placeholder) + 1;
+    }();
+    if (!ordered) {
+        std::fprintf(stderr, "echogen: internal error: the kind table is out of order\n");
+        std::abort();
     }
-    return "";
+    return kKinds[static_cast<size_t>(kind)];
+}
+
+std::string cType(CKind kind) {
+    return kindInfo(kind).cType;
+}
+
+WhiteSpace whiteSpaceOf(const std::string& builtin) {
+    if (builtin == "string" || builtin == "anyType" || builtin == "anySimpleType" ||
+        builtin.empty()) {
+        return WhiteSpace::Preserve;
+    }
+    if (builtin == "normalizedString") {
+        return WhiteSpace::Replace;
+    }
+    return WhiteSpace::Collapse;
 }
 
 } // namespace echogen

@@ -11,17 +11,21 @@
 #include "model.h"
 
 #include <deque>
+#include <set>
 
 namespace echogen {
 
 /* How a value is held in a record. */
 enum class CKind {
-    Presence, /* uint32 word of has-flags */
-    Text,     /* RtXmlString */
-    Raw,      /* RtXmlString holding raw XML */
-    Octets,   /* RtxOctets */
-    Bool,     /* OSBOOL */
-    Double,   /* double: decimal, float, double */
+    Presence,     /* uint32 word of has-flags */
+    Text,         /* RtXmlString */
+    Raw,          /* RtXmlString holding raw XML */
+    HexBinary,    /* RtxOctets of a hexBinary */
+    Base64Binary, /* RtxOctets of a base64Binary */
+    Bool,         /* OSBOOL */
+    Decimal,      /* double holding a decimal */
+    Float,        /* double holding a float */
+    Double,       /* double */
     I8,
     I16,
     I32,
@@ -41,13 +45,50 @@ enum class CKind {
     Placeholder /* a word that never holds a value */
 };
 
+/* What an initializer does for a member of a kind. */
+enum class InitAction {
+    Keep,          /* numbers, booleans, codes and placeholders keep their value */
+    ClearPresence, /* every presence bit cleared */
+    ClearText,     /* no text (or the fixed text), cdata off */
+    ClearOctets,   /* no bytes */
+    NullPointer,   /* a text pointer set to null */
+    InitList,      /* an empty list */
+    ClearCount,    /* an array count of 0 */
+    ClearChoice,   /* no alternative, the union zeroed */
+    InitRecord,    /* the embedded record's initializer */
+    NumberOrder,   /* the all group's order 0, 1, 2, ... */
+};
+
+/* One row per value kind: how the generated code holds, initializes,
+ * writes, reads and prints a value of that kind. An empty name means the
+ * kind has no such service (a structured kind is handled by its record's
+ * own functions). */
+struct KindInfo {
+    CKind kind;
+    const char* cType;   /* C type of a member */
+    InitAction init;     /* the initializer's step */
+    bool scalar;         /* held by value; a list of them holds copies */
+    const char* encElem; /* runtime encoder of an element holding the value */
+    const char* encAttr; /* runtime encoder of an attribute holding the value */
+    const char* dec;     /* runtime value decoder */
+    const char* print;   /* print service */
+};
+
+const KindInfo& kindInfo(CKind kind);
+
+/* White-space handling of a value's type. */
+enum class WhiteSpace { Preserve, Replace, Collapse };
+
 /* The kind of a value of some model type. */
 struct ValueKind {
     CKind kind = CKind::Text;
     std::string record;           /* for Record */
     CKind itemKind = CKind::Text; /* for List (list types of the schema) */
     std::string enumName;         /* the enumeration or simple type, if any */
+    std::string builtin;          /* xsd local name of the built-in type or base */
 };
+
+struct EnumLayout;
 
 struct Member {
     std::string name;
@@ -64,6 +105,19 @@ struct Member {
     std::string enumName;
     const Part* part = nullptr;
     std::vector<Member> alts; /* Choice alternatives, 1-based in t */
+
+    /* Resolved facts of the member's schema particle; emitters read these
+     * and never look a name up again. */
+    std::string xmlName; /* element or attribute name; empty for groups */
+    int nsRow = 0;       /* namespace row of the name; 0 = no namespace */
+    Occurs occurs;       /* occurrence bounds of the particle */
+    bool nillable = false;
+    std::string builtin; /* xsd local name of the value's built-in type or base */
+    WhiteSpace ws = WhiteSpace::Preserve;
+    const SimpleType* simple = nullptr;     /* restriction with facets and pattern */
+    const EnumType* enumType = nullptr;     /* enumeration of the value */
+    const EnumLayout* enumLayout = nullptr; /* its table */
+    const NumFormat* format = nullptr;      /* number format of the encoders */
 };
 
 enum class AppendForm { None, PointerList, ValueList, BoundedArray };
@@ -94,14 +148,33 @@ struct EnumLayout {
     std::vector<std::pair<std::string, std::string>> ranges; /* numeric, as C literals */
 };
 
+/* A pattern text of the schema as one shared constant: encoders and
+ * decoders hand the same address to the pattern cache. */
+struct PatternConst {
+    std::string name; /* the constant, named after the first owner */
+    std::string text;
+};
+
 struct Schema {
     const Model* model = nullptr;
-    std::deque<Record> testRecords; /* echo<T>_ELEM, built from the tests */
-    std::vector<Layout> layouts;    /* dependency order: embedded first */
-    std::vector<EnumLayout> enums;  /* model order */
+    std::vector<PatternConst> patterns; /* distinct texts, model order */
+    std::deque<Record> testRecords;     /* echo<T>_ELEM, built from the tests */
+    std::vector<Layout> layouts;        /* dependency order: embedded first */
+    std::vector<EnumLayout> enums;      /* model order */
     std::map<std::string, long> counts;
+    mutable std::set<std::string> checkedCounts; /* expect keys some check has claimed */
     const Layout* find(const std::string& name) const;
+    /* The constant holding a pattern text of the model. */
+    const std::string& patternConst(const std::string& text) const;
 };
+
+/* Checks counts derived by the analysis or an emitter against the model's
+ * `expect <key> <n>` lines: a count without its line, or with another
+ * number, is a model error naming file:line. */
+void checkCounts(const Schema& schema, const std::map<std::string, long>& counts);
+
+/* After every emitter ran: an expect line no check claimed is an error. */
+void checkNoUnknownCounts(const Schema& schema);
 
 /* The static lookup tables a type decoder drives the pull parser with:
  * element rows (name, ID), sequence positions {first row, row count} and
@@ -129,8 +202,17 @@ std::string countPath(const Layout& layout, const Member& member);
  * points into the model, which must outlive it. */
 Schema analyze(const Model& model);
 
+/* The kind of a value of a built-in type (xsd:<name>) in an element or an
+ * attribute, and of a restriction's value; throws ModelError for a type
+ * that is no built-in scalar. */
+CKind builtinKind(const std::string& xsdType, bool attribute, const Loc& loc);
+CKind simpleKind(const SimpleType& simple);
+
 /* C type of a scalar kind (Text -> RtXmlString, I32 -> int32_t ...). */
 std::string cType(CKind kind);
+
+/* White-space handling of a built-in type by its xsd local name. */
+WhiteSpace whiteSpaceOf(const std::string& builtin);
 
 } // namespace echogen
 

@@ -8,6 +8,8 @@
  * names) are made later, where the rules live (layout.cpp). */
 #include "model.h"
 
+#include "names.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -191,7 +193,7 @@ class Parser {
                 model_.globalSimple.push_back({w[1], w[2], loc});
             } else {
                 Record r;
-                r.name = w[1] + "_ELEM";
+                r.name = elementRecord(w[1]);
                 r.xmlName = w[1];
                 r.kind = RecordKind::Element;
                 r.loc = loc;

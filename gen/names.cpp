@@ -93,6 +93,78 @@ std::string initFunction(const std::string& record) {
     return "Init_" + record;
 }
 
+std::string appendHelper(const std::string& record) {
+    return record + "_Append";
+}
+
+std::string fixedConst(const std::string& record, const std::string& member) {
+    return record + "_" + member + "_FIXED";
+}
+
+std::string patternConst(const std::string& owner) {
+    return owner + "_PATTERN";
+}
+
+std::string unknownText(const std::string& module) {
+    return module + "_UNKNOWN";
+}
+
+std::string enumTable(const std::string& e) {
+    return e + "_ENUMTAB";
+}
+
+std::string enumToString(const std::string& e) {
+    return e + "_ToString";
+}
+
+std::string enumToEnum(const std::string& e) {
+    return e + "_ToEnum";
+}
+
+std::string enumTestEnum(const std::string& e) {
+    return e + "_TestEnum";
+}
+
+std::string typeEncoder(const std::string& type) {
+    return "XmlET_" + type;
+}
+
+std::string docEncoder(const std::string& element) {
+    return "XmlE_" + element;
+}
+
+std::string msgEncoder(const std::string& message) {
+    return "XmlEnc_" + message;
+}
+
+std::string typeDecoder(const std::string& type) {
+    return "XmlDT_" + type;
+}
+
+std::string elemDecoder(const std::string& element) {
+    return "XmlD_" + element;
+}
+
+std::string msgDecoder(const std::string& message) {
+    return "XmlDec_" + message;
+}
+
+std::string printer(const std::string& type) {
+    return "Print_" + type;
+}
+
+std::string encoderModule(const std::string& records) {
+    return records + "Enc";
+}
+
+std::string decoderModule(const std::string& records) {
+    return records + "Dec";
+}
+
+std::string printerModule(const std::string& records) {
+    return records + "Print";
+}
+
 std::string cString(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";

@@ -38,6 +38,30 @@ std::string echoElementName(const std::string& test);  /* echo<T> */
 std::string requestMessage(const std::string& test);   /* Echo<T>RequestMessage */
 std::string responseMessage(const std::string& test);  /* Echo<T>ResponseMessage */
 std::string initFunction(const std::string& record);   /* Init_<T> */
+std::string appendHelper(const std::string& record);   /* <T>_Append */
+std::string fixedConst(const std::string& record, const std::string& member); /* <T>_<m>_FIXED */
+std::string unknownText(const std::string& module);                           /* <module>_UNKNOWN */
+std::string patternConst(const std::string& owner);                           /* <owner>_PATTERN */
+
+/* Enumeration tables and helpers. */
+std::string enumTable(const std::string& e);    /* <E>_ENUMTAB */
+std::string enumToString(const std::string& e); /* <E>_ToString */
+std::string enumToEnum(const std::string& e);   /* <E>_ToEnum */
+std::string enumTestEnum(const std::string& e); /* <E>_TestEnum */
+
+/* Encoders, decoders and printers of a type, element or message. */
+std::string typeEncoder(const std::string& type);    /* XmlET_<T> */
+std::string docEncoder(const std::string& element);  /* XmlE_<element> */
+std::string msgEncoder(const std::string& message);  /* XmlEnc_<Message> */
+std::string typeDecoder(const std::string& type);    /* XmlDT_<T> */
+std::string elemDecoder(const std::string& element); /* XmlD_<element> */
+std::string msgDecoder(const std::string& message);  /* XmlDec_<Message> */
+std::string printer(const std::string& type);        /* Print_<T> */
+
+/* Generated module names beside the records module <m>. */
+std::string encoderModule(const std::string& records); /* <m>Enc */
+std::string decoderModule(const std::string& records); /* <m>Dec */
+std::string printerModule(const std::string& records); /* <m>Print */
 
 /* A C string literal holding `text` (quotes, backslashes and control
  * characters escaped). */

@@ -18,9 +18,15 @@ int rtXmlEncStartDocument(RtxContext* pctxt) {
     rtxDListFreeNodes(pctxt, &pctxt->elemNameStack);
     rtxCtxtClearFlag(pctxt, RTXCTXT_START_TAG_OPEN | RTXCTXT_EMPTY_ELEM);
     pctxt->level = 0;
+    RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    if (pInfo != nullptr) {
+        /* Nor may digit facets that a failed document set for a decimal it
+         * never wrote round the first decimal of this one. */
+        pInfo->totalDigits = -1;
+        pInfo->fractionDigits = -1;
+    }
     if (pctxt->flags & RTXCTXT_NO_XML_DECL)
         return 0;
-    RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
     if (pInfo == nullptr)
         return LOG_RTERR(pctxt, RTERR_NOTINIT);
     rtXmlNSClearEncoded(pctxt);

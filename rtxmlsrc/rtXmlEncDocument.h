@@ -8,7 +8,8 @@
 
 /* Starts a document unless one is under way (state not XMLENC_INIT: writes
  * nothing). Closes whatever scopes and element names an unfinished earlier
- * document left open and sets level 0; then, unless RTXCTXT_NO_XML_DECL is
+ * document left open, drops pending one-shot digit facets
+ * (rtXmlSetDigitsFacets) and sets level 0; then, unless RTXCTXT_NO_XML_DECL is
  * set, forgets the declarations written before, writes the byte-order mark
  * and the XML declaration and sets state XMLENC_HEADER. Returns 0, -22
  * without XML information, or a write status. */

@@ -26,6 +26,12 @@ static const size_t URL_SCAN_MAX = 199;
 /* Size of the start line and Host value buffers when sending. */
 static const size_t SEND_LINE_BUFSIZE = 200;
 
+/* A reply is collected on the stack up to this size, in the heap beyond. */
+static const size_t SEND_COLLECT_LOCAL = 4096;
+
+/* Largest text sent in one write with its header block. */
+static const uint32_t SEND_COLLECT_MAX = 64u * 1024u;
+
 /* Flags of the socket stream over an accepted or connected socket. */
 static const uint16_t CONN_STREAM_FLAGS = RTXSTRM_INPUT | RTXSTRM_OUTPUT | RTXSTRM_UNBUFFERED;
 
@@ -156,52 +162,80 @@ int rtxSoapConnect(RtxSoapConn* pSoapConn) {
     return rtxStreamSocketSetTimeLimit(pctxt, RTXSOCKET_EXCHANGE_LIMIT_SEC);
 }
 
-/* Reads one byte, charging it to the budget. Returns 1, or a recorded
- * status: -38 when the budget is spent, -29 when the stream has ended, or
- * the read's status. */
-static int readByte(RtxContext* pctxt, uint8_t* pByte, uint32_t* pBudget, const char* limitText) {
-    if (*pBudget == 0)
-        return LOG_HTTPERR(pctxt, limitText);
-    (*pBudget)--;
-    int stat = rtxStreamBlockingRead(pctxt, pByte, 1);
+/* The input a line is cut from: bytes lent by the stream (rtxStreamPeek),
+ * or, for a stream that cannot lend, one byte read at a time. */
+typedef struct LineInput {
+    const uint8_t* data; /* the bytes that can be looked at now */
+    uint32_t count;      /* how many */
+    bool lent;           /* true: still in the stream, skipped once used */
+    uint8_t one;         /* the byte read by a stream that cannot lend */
+} LineInput;
+
+/* Fills *pIn with the next bytes of the input. Returns 0 or a recorded
+ * status (-29 when the input has ended). */
+static int nextInput(RtxContext* pctxt, LineInput* pIn) {
+    RtxStream* pStream = pctxt->pStream;
+    int stat;
+    pIn->lent = (pStream != nullptr && pStream->peek != nullptr);
+    if (pIn->lent) {
+        stat = rtxStreamPeek(pctxt, &pIn->data);
+    } else {
+        pIn->data = &pIn->one;
+        stat = rtxStreamBlockingRead(pctxt, &pIn->one, 1);
+    }
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
-    if (stat != 1)
+    if (stat == 0)
         return LOG_RTERRNEW(pctxt, RTERR_READERR);
-    return 1;
+    pIn->count = (uint32_t)stat;
+    return 0;
 }
 
 /* Reads one line into buf (cut to size - 1 characters, the rest of the
- * line dropped), charging every byte read to *pBudget. */
+ * line dropped), charging every byte it consumes to *pBudget: the line's
+ * bytes, its end, and the dropped rest. Bytes after the line's LF stay
+ * unread. Beyond the budget the read fails with -38 (limitText). */
 static int recvLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t* pBudget,
                     const char* limitText) {
     RtxContext* pctxt = pSoapConn->pctxt;
     if (buf == nullptr || size < 2)
         return RTERR_ENDOFFILE;
 
-    int len = 0;
-    uint8_t c = 0;
-    bool stop = false;
-    while (!stop && len < size - 1) {
-        int stat = readByte(pctxt, &c, pBudget, limitText);
+    uint32_t len = 0;
+    const uint32_t maxLen = (uint32_t)size - 1;
+    bool storing = true; /* false: dropping up to the LF (after a CR or a cut) */
+    bool done = false;
+    bool sawEof = false;
+    while (!done) {
+        if (*pBudget == 0)
+            return LOG_HTTPERR(pctxt, limitText);
+        LineInput in;
+        int stat = nextInput(pctxt, &in);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
-        stop = (c == '\r' || c == '\n' || c == 0xFF);
-        if (!stop)
-            buf[len++] = (char)c;
-    }
-    buf[len] = '\0';
-
-    /* Drop the LF of a CR LF pair, or the rest of a line that was cut. */
-    bool sawEof = stop && c == 0xFF;
-    if (!(stop && (c == '\n' || c == 0xFF))) {
-        do {
-            int stat = readByte(pctxt, &c, pBudget, limitText);
+        uint32_t avail = (in.count < *pBudget) ? in.count : *pBudget;
+        uint32_t used = 0;
+        while (used < avail && !done) {
+            uint8_t c = in.data[used++];
+            bool lineEnd = (c == '\n' || c == 0xFF);
+            if (lineEnd) {
+                done = true;
+                sawEof = (c == 0xFF);
+            } else if (storing && c == '\r') {
+                storing = false;
+            } else if (storing) {
+                buf[len++] = (char)c;
+                storing = (len < maxLen);
+            }
+        }
+        *pBudget -= used;
+        if (in.lent) {
+            stat = rtxStreamSkip(pctxt, used);
             if (stat < 0)
                 return LOG_RTERR(pctxt, stat);
-        } while (c != '\n' && c != 0xFF);
-        sawEof = (c == 0xFF);
+        }
     }
+    buf[len] = '\0';
     rtxDiagPrint(pctxt, "%s\n", buf);
     return sawEof ? RTERR_ENDOFFILE : 0;
 }
@@ -537,28 +571,54 @@ int rtxSoapRecvHttpContent(RtxSoapConn* pSoapConn, char** ppBuf) {
     return (stat < 0) ? LOG_RTERR(pctxt, stat) : 0;
 }
 
-int rtxHttpPostHdr(RtxSoapConn* pSoapConn, const char* name, const char* value) {
-    RtxContext* pctxt = pSoapConn->pctxt;
+/* Where a header block goes: written to the context's stream as it is
+ * formed (pCollect null), or collected in a buffer that rtxSoapSendHttp
+ * sends together with the text. */
+typedef struct HeaderOut {
+    RtxSoapConn* pSoapConn;
+    RtxMemBuf* pCollect;
+} HeaderOut;
+
+static int putBytes(const HeaderOut* pOut, const uint8_t* data, uint32_t count) {
+    if (pOut->pCollect == nullptr)
+        return rtxWriteBytes(pOut->pSoapConn->pctxt, data, count);
+    return rtxMemBufAppend(pOut->pCollect, data, count);
+}
+
+static int putText(const HeaderOut* pOut, const char* text) {
+    if (pOut->pCollect == nullptr)
+        return rtxCopyAsciiText(pOut->pSoapConn->pctxt, text);
+    if (text == nullptr)
+        return 0;
+    size_t len = strlen(text);
+    if (len > UINT32_MAX)
+        return LOG_RTERRNEW(pOut->pSoapConn->pctxt, RTERR_TOOBIG);
+    return rtxMemBufAppend(pOut->pCollect, (const uint8_t*)text, (uint32_t)len);
+}
+
+static int postHdr(const HeaderOut* pOut, const char* name, const char* value) {
+    RtxContext* pctxt = pOut->pSoapConn->pctxt;
     if (name != nullptr) {
-        int stat = rtxCopyAsciiText(pctxt, name);
+        int stat = putText(pOut, name);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
         rtxDiagPrint(pctxt, "%s", name);
         if (value != nullptr) {
-            stat = rtxWriteBytes(pctxt, (const uint8_t*)": ", 2);
+            stat = putBytes(pOut, (const uint8_t*)": ", 2);
             if (stat < 0)
                 return LOG_RTERR(pctxt, stat);
-            stat = rtxCopyAsciiText(pctxt, value);
+            stat = putText(pOut, value);
             if (stat < 0)
                 return LOG_RTERR(pctxt, stat);
             rtxDiagPrint(pctxt, ": %s", value);
         }
     }
     rtxDiagPrint(pctxt, "\n");
-    return rtxWriteBytes(pctxt, CRLF, sizeof(CRLF));
+    return putBytes(pOut, CRLF, sizeof(CRLF));
 }
 
-int rtxHttpPost(RtxSoapConn* pSoapConn, uint32_t contentLength) {
+static int postHead(const HeaderOut* pOut, uint32_t contentLength) {
+    RtxSoapConn* pSoapConn = pOut->pSoapConn;
     RtxContext* pctxt = pSoapConn->pctxt;
     char text[SEND_LINE_BUFSIZE];
 
@@ -567,7 +627,7 @@ int rtxHttpPost(RtxSoapConn* pSoapConn, uint32_t contentLength) {
     else
         snprintf(text, sizeof(text), "POST /%s HTTP/%s",
                  (pSoapConn->path != nullptr) ? pSoapConn->path : "", "1.1");
-    int stat = rtxHttpPostHdr(pSoapConn, text, nullptr);
+    int stat = postHdr(pOut, text, nullptr);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
 
@@ -576,35 +636,45 @@ int rtxHttpPost(RtxSoapConn* pSoapConn, uint32_t contentLength) {
         snprintf(text, sizeof(text), "%s", host);
     else
         snprintf(text, sizeof(text), "%s:%d", host, pSoapConn->port);
-    stat = rtxHttpPostHdr(pSoapConn, "Host", text);
+    stat = postHdr(pOut, "Host", text);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
 
-    stat = rtxHttpPostHdr(pSoapConn, "Content-Type",
-                          (pSoapConn->soapVersion == 1) ? "application/soap+xml; charset=utf-8"
-                                                        : "text/xml; charset=utf-8");
+    stat = postHdr(pOut, "Content-Type",
+                   (pSoapConn->soapVersion == 1) ? "application/soap+xml; charset=utf-8"
+                                                 : "text/xml; charset=utf-8");
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
 
     if (pSoapConn->soapAction != nullptr) {
-        stat = rtxHttpPostHdr(pSoapConn, "SOAPAction", pSoapConn->soapAction);
+        stat = postHdr(pOut, "SOAPAction", pSoapConn->soapAction);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
     }
 
     if (contentLength > 0) {
         snprintf(text, sizeof(text), "%lu", (unsigned long)contentLength);
-        stat = rtxHttpPostHdr(pSoapConn, "Content-Length", text);
+        stat = postHdr(pOut, "Content-Length", text);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
     }
 
-    stat = rtxHttpPostHdr(pSoapConn, "Connection", pSoapConn->keepAlive ? "keep-alive" : "close");
+    stat = postHdr(pOut, "Connection", pSoapConn->keepAlive ? "keep-alive" : "close");
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
 
     rtxDiagPrint(pctxt, "\n");
-    return rtxWriteBytes(pctxt, CRLF, sizeof(CRLF));
+    return putBytes(pOut, CRLF, sizeof(CRLF));
+}
+
+int rtxHttpPostHdr(RtxSoapConn* pSoapConn, const char* name, const char* value) {
+    HeaderOut out = {pSoapConn, nullptr};
+    return postHdr(&out, name, value);
+}
+
+int rtxHttpPost(RtxSoapConn* pSoapConn, uint32_t contentLength) {
+    HeaderOut out = {pSoapConn, nullptr};
+    return postHead(&out, contentLength);
 }
 
 int rtxSoapSendHttp(RtxSoapConn* pSoapConn, const char* text) {
@@ -617,12 +687,27 @@ int rtxSoapSendHttp(RtxSoapConn* pSoapConn, const char* text) {
      * attached stream. */
     pctxt->flags &= ~RTXCTXT_BUFFER_MODE;
 
-    int stat = rtxHttpPost(pSoapConn, length);
+    /* The header block is collected and goes out with the text in one
+     * write (one send on a socket stream); a text too large to be worth the
+     * copy follows the header block in a write of its own. */
+    uint8_t local[SEND_COLLECT_LOCAL];
+    RtxMemBuf collect;
+    rtxMemBufInitBuffer(pctxt, &collect, local, sizeof(local), 0);
+    HeaderOut out = {pSoapConn, &collect};
+    int stat = postHead(&out, length);
+    bool textCollected = (stat >= 0 && length <= SEND_COLLECT_MAX);
+    if (textCollected)
+        stat = rtxMemBufAppend(&collect, (const uint8_t*)text, length);
+    if (stat >= 0)
+        stat = rtxWriteBytes(pctxt, collect.data, collect.used);
+    rtxMemBufFree(&collect);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
-    stat = rtxWriteBytes(pctxt, (const uint8_t*)text, length);
-    if (stat < 0)
-        return LOG_RTERR(pctxt, stat);
+    if (!textCollected) {
+        stat = rtxWriteBytes(pctxt, (const uint8_t*)text, length);
+        if (stat < 0)
+            return LOG_RTERR(pctxt, stat);
+    }
     rtxDiagPrint(pctxt, "%s\n", text);
 
     RtxStream* pStream = pctxt->pStream;

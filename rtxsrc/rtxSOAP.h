@@ -3,7 +3,13 @@
  * sending one message (header block and text).
  *
  * Everything is read from and written to the stream attached to the
- * record's context; lines are read one byte at a time. The reader is the
+ * record's context. Lines are cut from the input the stream lends
+ * (rtxStreamPeek: one receive brings a typical request, head and body, into
+ * the socket stream's buffer), or read one byte at a time from a stream
+ * that cannot lend; a body is taken from what is already received first.
+ * What is received beyond a message stays in the stream for the next one.
+ * A message is sent with one write: header block and text together. The
+ * reader is the
  * server's whole attack surface, so it is bounded: the header block
  * (start lines and header lines of all status-100 rounds, over-long lines
  * included) may not pass RTXSOAP_MAX_HEADER_BYTES, a body (by length, or
@@ -83,8 +89,9 @@ int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value)
  * Returns 0 for a match. */
 int rtxHttpTagCmp(const char* text, const char* pattern);
 
-/* Sends the header block and the NUL-terminated text (null = empty);
- * RTXCTXT_BUFFER_MODE is cleared first. Returns 0 or the status. */
+/* Sends the header block and the NUL-terminated text (null = empty) in one
+ * write (a text above 64 KiB in a second one); RTXCTXT_BUFFER_MODE is
+ * cleared first. Returns 0 or the status. */
 int rtxSoapSendHttp(RtxSoapConn* pSoapConn, const char* text);
 
 /* Writes the header block for a body of contentLength bytes, up to and

@@ -125,6 +125,16 @@ int rtxStreamSkip(RtxContext* pctxt, uint32_t count) {
     return stat;
 }
 
+int rtxStreamPeek(RtxContext* pctxt, const uint8_t** ppData) {
+    RtxStream* pStream = pctxt->pStream;
+    if (pStream == nullptr || !(pStream->flags & RTXSTRM_INPUT) || pStream->peek == nullptr)
+        return LOG_RTERRNEW(pctxt, RTERR_NOTINIT);
+    int stat = pStream->peek(pStream, ppData);
+    if (stat < 0)
+        return LOG_RTERRNEW(pctxt, stat);
+    return stat;
+}
+
 int rtxStreamGetIOBytes(RtxContext* pctxt, uint32_t* pPos) {
     if (pctxt->pStream == nullptr)
         return LOG_RTERRNEW(pctxt, RTERR_NOTINIT);

@@ -38,6 +38,8 @@ typedef int (*RtxStreamCloseFunc)(struct RtxStream* pStream);
 typedef int (*RtxStreamSkipFunc)(struct RtxStream* pStream, uint32_t count);
 typedef int (*RtxStreamMarkFunc)(struct RtxStream* pStream, uint32_t readAheadLimit);
 typedef int (*RtxStreamResetFunc)(struct RtxStream* pStream);
+/* Lend the input that can be read without waiting (see rtxStreamPeek). */
+typedef int (*RtxStreamPeekFunc)(struct RtxStream* pStream, const uint8_t** ppData);
 
 /* Stream kinds (RtxStream.kind); 0 while no kind has filled the record. */
 typedef enum RtxStreamKind {
@@ -71,6 +73,7 @@ typedef struct RtxStream {
     uint32_t pendingSkip;    /* bytes the next mark skips after a reset */
     int32_t kind;            /* RtxStreamKind */
     uint16_t flags;          /* RTXSTRM_ bits */
+    RtxStreamPeekFunc peek;  /* readable memory and socket streams; else empty */
 } RtxStream;
 
 /* Attaches a new zero-filled stream record (marked saved in the heap) and
@@ -101,6 +104,15 @@ int rtxStreamClose(RtxContext* pctxt);
 
 /* Passes over count input bytes. */
 int rtxStreamSkip(RtxContext* pctxt, uint32_t count);
+
+/* Lends the bytes that can be read next without waiting: stores their
+ * address through ppData and returns their count, 0 at the end of the
+ * input, or a recorded status (-22 when the stream cannot lend its input).
+ * A socket stream that holds none receives once into its own buffer first.
+ * The bytes stay unread until rtxStreamSkip passes over them (which then
+ * waits for nothing); the address is valid until the next operation. Lets
+ * a reader look for a delimiter without a call per byte. */
+int rtxStreamPeek(RtxContext* pctxt, const uint8_t** ppData /* OUT */);
 
 /* Stores the running byte count through pPos (when not null). */
 int rtxStreamGetIOBytes(RtxContext* pctxt, uint32_t* pPos);

@@ -80,6 +80,15 @@ static int memSkip(RtxStream* pStream, uint32_t count) {
     return 0;
 }
 
+static int memPeek(RtxStream* pStream, const uint8_t** ppData) {
+    RtxMemStreamDesc* pDesc = memDesc(pStream, RTXSTRM_INPUT);
+    if (pDesc == nullptr)
+        return RTERR_INVPARAM;
+    uint32_t left = pDesc->size - pDesc->pos;
+    *ppData = pDesc->data + pDesc->pos;
+    return (left > INT32_MAX) ? INT32_MAX : (int)left;
+}
+
 static int memMark(RtxStream* pStream, uint32_t readAheadLimit) {
     RtxMemStreamDesc* pDesc = memDesc(pStream, RTXSTRM_INPUT);
     if (pDesc == nullptr)
@@ -113,6 +122,7 @@ static void installOps(RtxContext* pctxt, RtxStream* pStream, uint16_t flags) {
         pStream->read = memRead;
         pStream->blockingRead = memRead;
         pStream->skip = memSkip;
+        pStream->peek = memPeek;
         pStream->mark = memMark;
         pStream->reset = memReset;
         pctxt->buffer.size = 0;

@@ -5,6 +5,7 @@
 #include "rtxDiag.h"
 
 #include <chrono>
+#include <cstring>
 
 #define RTX_THIS_MODULE "rtxStreamSocket"
 
@@ -33,10 +34,23 @@ static int recvInTime(RtxSocketStreamDesc* pDesc, uint8_t* pbuf, uint32_t count)
     return rtxSocketRecv(pDesc->socket, pbuf, count);
 }
 
+/* Hands out up to count bytes received ahead (into pbuf, or nowhere when
+ * pbuf is null); returns how many. */
+static uint32_t takeReceived(RtxSocketStreamDesc* pDesc, uint8_t* pbuf, uint32_t count) {
+    uint32_t held = pDesc->recvEnd - pDesc->recvPos;
+    uint32_t n = (count < held) ? count : held;
+    if (n > 0 && pbuf != nullptr)
+        memcpy(pbuf, pDesc->recvBuf + pDesc->recvPos, n);
+    pDesc->recvPos += n;
+    return n;
+}
+
 static int socketRead(RtxStream* pStream, uint8_t* pbuf, uint32_t count) {
     RtxSocketStreamDesc* pDesc = sockDesc(pStream, RTXSTRM_INPUT);
     if (pDesc == nullptr)
         return RTERR_INVPARAM;
+    if (pDesc->recvPos < pDesc->recvEnd)
+        return (int)takeReceived(pDesc, pbuf, count);
     return recvInTime(pDesc, pbuf, count);
 }
 
@@ -44,7 +58,7 @@ static int socketBlockingRead(RtxStream* pStream, uint8_t* pbuf, uint32_t count)
     RtxSocketStreamDesc* pDesc = sockDesc(pStream, RTXSTRM_INPUT);
     if (pDesc == nullptr || count > INT32_MAX)
         return RTERR_INVPARAM;
-    uint32_t got = 0;
+    uint32_t got = takeReceived(pDesc, pbuf, count);
     while (got < count) {
         int len = recvInTime(pDesc, pbuf + got, count - got);
         if (len < 0)
@@ -83,6 +97,7 @@ static int socketSkip(RtxStream* pStream, uint32_t count) {
     RtxSocketStreamDesc* pDesc = sockDesc(pStream, RTXSTRM_INPUT);
     if (pDesc == nullptr)
         return RTERR_INVPARAM;
+    count -= takeReceived(pDesc, nullptr, count);
     uint8_t scratch[128];
     while (count > 0) {
         uint32_t want = (count < sizeof(scratch)) ? count : (uint32_t)sizeof(scratch);
@@ -96,6 +111,30 @@ static int socketSkip(RtxStream* pStream, uint32_t count) {
     return 0;
 }
 
+/* Lends what was received ahead; when nothing is, receives once into the
+ * stream's buffer (allocating it on first use). */
+static int socketPeek(RtxStream* pStream, const uint8_t** ppData) {
+    RtxSocketStreamDesc* pDesc = sockDesc(pStream, RTXSTRM_INPUT);
+    if (pDesc == nullptr)
+        return RTERR_INVPARAM;
+    if (pDesc->recvPos == pDesc->recvEnd) {
+        if (pDesc->recvBuf == nullptr) {
+            RtxContext* pctxt = pDesc->pctxt;
+            pDesc->recvBuf = (uint8_t*)rtxMemHeapAlloc(pctxt, RTXSOCKET_RECV_BUFSIZE);
+            if (pDesc->recvBuf == nullptr)
+                return RTERR_NOMEM;
+            rtxMemHeapMarkSaved(pctxt, pDesc->recvBuf, TRUE);
+        }
+        int len = recvInTime(pDesc, pDesc->recvBuf, RTXSOCKET_RECV_BUFSIZE);
+        if (len <= 0)
+            return len;
+        pDesc->recvPos = 0;
+        pDesc->recvEnd = (uint32_t)len;
+    }
+    *ppData = pDesc->recvBuf + pDesc->recvPos;
+    return (int)(pDesc->recvEnd - pDesc->recvPos);
+}
+
 static int socketClose(RtxStream* pStream) {
     if (pStream->kind != RTXSTRM_KIND_SOCKET)
         return RTERR_INVPARAM;
@@ -106,6 +145,8 @@ static int socketClose(RtxStream* pStream) {
     if (pDesc->ownsSocket)
         stat = rtxSocketClose(pDesc->socket);
     RtxContext* pctxt = pDesc->pctxt;
+    if (pDesc->recvBuf != nullptr && rtxMemHeapCheckPtr(pctxt, pDesc->recvBuf))
+        rtxMemHeapFreePtr(pctxt, pDesc->recvBuf);
     if (rtxMemHeapCheckPtr(pctxt, pDesc))
         rtxMemHeapFreePtr(pctxt, pDesc);
     pStream->extra = nullptr;
@@ -136,6 +177,7 @@ int rtxStreamSocketAttach(RtxContext* pctxt, RtxSocket socket, uint16_t flags) {
         pStream->read = socketRead;
         pStream->blockingRead = socketBlockingRead;
         pStream->skip = socketSkip;
+        pStream->peek = socketPeek;
     }
     if (flags & RTXSTRM_OUTPUT) {
         pStream->write = socketWrite;

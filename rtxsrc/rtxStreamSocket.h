@@ -1,7 +1,11 @@
 /* rtxStreamSocket.h - the socket stream: reading and writing the context's
  * stream become receiving and sending on one connected TCP socket, and
  * closing the stream closes the socket (unless ownership was given up).
- * The stream keeps no buffer: every write is one send of all its bytes.
+ * Every write is one send of all its bytes. Reads receive straight into the
+ * caller's memory, except that rtxStreamPeek receives once into a buffer of
+ * the stream (RTXSOCKET_RECV_BUFSIZE bytes, allocated on first use) so that
+ * the HTTP reader can cut lines out of it; every read, blocking read and
+ * skip hands out what that buffer holds before it receives anything more.
  * Module "rtxStreamSocket". */
 #ifndef RTXSTREAMSOCKET_H
 #define RTXSTREAMSOCKET_H
@@ -15,7 +19,14 @@ typedef struct RtxSocketStreamDesc {
     RtxSocket socket;
     OSBOOL ownsSocket;  /* 1: closing the stream closes the socket */
     int64_t deadlineMs; /* monotonic time after which reads and writes fail; 0 = none */
+    uint8_t* recvBuf;   /* bytes received ahead of the reader (context heap, saved); or null */
+    uint32_t recvPos;   /* next unread byte in recvBuf */
+    uint32_t recvEnd;   /* just past the last received byte in recvBuf */
 } RtxSocketStreamDesc;
+
+/* Size of the receive buffer that rtxStreamPeek fills: a typical request,
+ * head and body, arrives in one receive. */
+#define RTXSOCKET_RECV_BUFSIZE 4096u
 
 /* Time limit of one whole exchange on an accepted connection (request and
  * reply). The per-call socket limits stop a silent client; this one stops a

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -41,18 +43,33 @@ std::string firstDifference(const std::string& golden, const std::string& genera
     }
 }
 
+// Every file of every emitter over the tiny model equals its golden file.
+// With ECHOGEN_UPDATE_GOLDEN=1 in the environment the golden files are
+// written instead (for a change that is meant), and the test fails so that
+// the run is not taken for a check.
 TEST(Echogen, TinyModelMatchesGoldenFiles) {
     Model model = parseModelFile(kDataDir + "/tiny.model");
     Schema schema = analyze(model);
-    for (const GeneratedFile& f : emitRecords(schema)) {
-        SCOPED_TRACE(f.name);
-        std::string diff = firstDifference(readFile(kDataDir + "/" + f.name + ".golden"), f.text);
-        EXPECT_EQ("", diff) << "The generated " << f.name
-                            << " differs from its golden file. If the "
-                            << "change is intended, regenerate with:\n  build/gen/echogen "
-                            << "tests/gen/data/tiny.model /tmp/g && cp /tmp/g/" << f.name
-                            << " tests/gen/data/" << f.name << ".golden";
+    const char* update = std::getenv("ECHOGEN_UPDATE_GOLDEN");
+    int files = 0;
+    for (const Emitter& e : emitters(model)) {
+        for (const GeneratedFile& f : e.emit(schema, EmitOptions{})) {
+            SCOPED_TRACE(f.name);
+            files++;
+            std::string golden = kDataDir + "/" + f.name + ".golden";
+            if (update != nullptr && std::string(update) == "1") {
+                std::ofstream(golden, std::ios::binary | std::ios::trunc) << f.text;
+                ADD_FAILURE() << "wrote " << golden;
+                continue;
+            }
+            std::string diff = firstDifference(readFile(golden), f.text);
+            EXPECT_EQ("", diff) << "The generated " << f.name
+                                << " differs from its golden file. If the change is intended, "
+                                << "run this test with ECHOGEN_UPDATE_GOLDEN=1 and review the "
+                                << "diff of tests/gen/data/.";
+        }
     }
+    EXPECT_GT(files, 1);
 }
 
 const char kHead[] = "module m\n"
@@ -155,6 +172,24 @@ TEST(Echogen, BrokenModelsFailWithFileAndLine) {
         } catch (const ModelError& e) {
             EXPECT_EQ(std::string("dir/") + c.error, e.what());
         }
+    }
+}
+
+// A count no check claims (a misspelt key, or one whose emitter is gone) is
+// an error once every emitter has run.
+TEST(Echogen, ExpectLineNoCheckClaimsIsAnError) {
+    std::string text = readFile(kDataDir + "/tiny.model") + "expect bogus_count 1\n";
+    Model model = parseModel(text, "tiny.model");
+    Schema schema = analyze(model);
+    for (const Emitter& e : emitters(model)) {
+        e.emit(schema, EmitOptions{});
+    }
+    int line = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    try {
+        checkNoUnknownCounts(schema);
+        ADD_FAILURE() << "no error";
+    } catch (const ModelError& e) {
+        EXPECT_EQ("tiny.model:" + std::to_string(line) + ": unknown count 'bogus_count'", e.what());
     }
 }
 

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -93,6 +94,19 @@ class SocketPair {
                 if (len <= 0)
                     break;
                 sent += (size_t)len;
+            }
+            shutdown(far, SHUT_WR);
+        });
+    }
+
+    /* Sends data from the far end in pieces of at most `piece` bytes, one
+     * send each, then ends its sending side. */
+    void feedInPieces(std::string data, size_t piece) {
+        thread_ = std::thread([this, piece, data = std::move(data)] {
+            for (size_t at = 0; at < data.size(); at += piece) {
+                size_t n = std::min(piece, data.size() - at);
+                if (send(far, data.data() + at, n, MSG_NOSIGNAL) != (ssize_t)n)
+                    break;
             }
             shutdown(far, SHUT_WR);
         });

@@ -9,11 +9,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "../../fuzz/rtxSoapReadOutcome.h"
 #include "../core/rtxNoMemory.h"
 #include "TransportTestUtil.h"
 #include "rtxSOAP.h"
 #include "rtxStream.h"
+#include "rtxStreamMemory.h"
 #include "rtxStreamSocket.h"
 
 /* Reads head and body of one message; returns the first failure. */
@@ -619,4 +622,182 @@ TEST(rtxSoapConnect, RequestOverLoopback) {
     EXPECT_STREQ("\"#t\"", server.soapAction);
     EXPECT_EQ("http://127.0.0.1:" + std::to_string(port), server.url);
     close(listener);
+}
+
+/* Reads up to maxMessages messages from the near end of a socket pair whose
+ * far end sends data in pieces of at most `piece` bytes. */
+static std::vector<HttpMessageOutcome> readFromSocket(const std::string& data, size_t piece,
+                                                      int maxMessages) {
+    SocketPair sp;
+    TestContext ctx;
+    RtxSoapConn conn;
+    EXPECT_EQ(0, rtxSoapInitConn(&conn, &ctx, 0, "http://127.0.0.1:9123/soap"));
+    EXPECT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT));
+    sp.feedInPieces(data, piece);
+    std::vector<HttpMessageOutcome> outcomes = rtReadHttpMessages(&conn, maxMessages);
+    rtxStreamClose(&ctx);
+    return outcomes;
+}
+
+/* The line reader cuts lines out of whatever input the stream lends. Its
+ * result must be the one of the byte-by-byte reader (a stream that cannot
+ * lend) however the input arrives: lent in pieces of 1 to 7 bytes, all at
+ * once, or received from a socket in small or large pieces (lines and
+ * bodies then cross the socket stream's receive buffer). */
+TEST(HttpBufferedRead, SameResultHoweverTheInputArrives) {
+    const std::string head = "POST / HTTP/1.1\r\n";
+    std::string manyHeaders = head;
+    for (int i = 0; i < 300; i++)
+        manyHeaders += "X-Header-" + std::to_string(i) + ": " + std::string(i % 50, 'v') + "\r\n";
+    std::string bigBody(9000, 'b');
+    struct Case {
+        const char* id;
+        std::string request;
+        int messages;
+        int expect; /* status of the last message read */
+    } cases[] = {
+        {"CR LF lines and a body",
+         head + "Host: a\r\nSOAPAction: \"#x\"\r\nContent-Length: 5\r\n\r\nhello", 1, 0},
+        {"LF lines", "POST / HTTP/1.1\nContent-Length: 2\n\nok", 1, 0},
+        {"CR alone swallows the next line",
+         head + "X-A: 1\rContent-Length: 9\r\nContent-Length: 3\r\n\r\nabc", 1, 0},
+        {"line of 1023 characters",
+         head + std::string(1023, 'x') + "\r\nContent-Length: 1\r\n\r\n1", 1, 0},
+        {"line of 1024 characters",
+         head + std::string(1024, 'x') + "\r\nContent-Length: 1\r\n\r\n1", 1, 0},
+        {"line of 1500 characters then CR", head + std::string(1500, 'x') + "\rlost\r\n\r\n", 1, 0},
+        {"head of 10 KB, body of 9000 bytes",
+         manyHeaders + "Content-Length: 9000\r\n\r\n" + bigBody, 1, 0},
+        {"chunked body",
+         head + "Transfer-Encoding: chunked\r\n\r\n4;ext=1\r\nabcd\r\n5\r\nefghi\r\n0\r\n\r\n", 1,
+         0},
+        {"three messages at once",
+         head + "SOAPAction: \"#1\"\r\nContent-Length: 1\r\n\r\n1" + head +
+             "Transfer-Encoding: chunked\r\n\r\n2\r\n22\r\n0\r\n" + "\r\n" + head +
+             "Content-Length: 3\r\n\r\n333",
+         3, 0},
+        {"bytes after a one-message body are not used",
+         head + "Content-Length: 2\r\n\r\nokPOST / HTTP/1.1\r\nContent-Len", 1, 0},
+        {"status 100 then 200", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", 1, 0},
+        {"line ending at 0xFF", head + "X: a\xff\r\n\r\n", 1, RTERR_ENDOFFILE},
+        {"input ends inside a line", head + "Content-Le", 1, RTERR_READERR},
+        {"input ends inside the body", head + "Content-Length: 9\r\n\r\nabc", 1, RTERR_READERR},
+        {"end of input after a message", head + "\r\n", 2, RTERR_READERR},
+        {"header block over the limit", head + std::string(70000, 'h') + "\r\n\r\n", 1,
+         RTERR_HTTPERR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const uint8_t* data = (const uint8_t*)c.request.data();
+        std::vector<HttpMessageOutcome> byByte =
+            rtReadHttpFromMemory(data, c.request.size(), RT_LEND_NONE, c.messages);
+        ASSERT_EQ((size_t)c.messages, byByte.size());
+        const HttpMessageOutcome& last = byByte.back();
+        EXPECT_EQ(c.expect, (last.headStat != 0) ? last.headStat : last.bodyStat);
+        EXPECT_TRUE(last.terminated);
+        for (int lend : {1, 2, 3, 5, 7, (int)RT_LEND_ALL}) {
+            SCOPED_TRACE("memory stream lending " + std::to_string(lend));
+            EXPECT_TRUE(byByte == rtReadHttpFromMemory(data, c.request.size(), lend, c.messages));
+        }
+        for (size_t piece : {(size_t)3, c.request.size()}) {
+            SCOPED_TRACE("socket receiving pieces of " + std::to_string(piece));
+            EXPECT_TRUE(byByte == readFromSocket(c.request, piece, c.messages));
+        }
+    }
+}
+
+/* Every byte of the header block counts, whether it arrives in one piece
+ * or line by line: a block of exactly 64 KiB is read, one byte more is
+ * refused. */
+TEST(HttpBufferedRead, HeaderBlockLimitIsExact) {
+    const std::string head = "POST / HTTP/1.1\r\n"; /* 17 bytes */
+    for (uint32_t size : {RTXSOAP_MAX_HEADER_BYTES, RTXSOAP_MAX_HEADER_BYTES + 1}) {
+        /* start line + "X: " + filler + CR LF + CR LF */
+        std::string request = head + "X: " + std::string(size - 24, 'f') + "\r\n\r\n";
+        ASSERT_EQ(size, request.size());
+        int expect = (size == RTXSOAP_MAX_HEADER_BYTES) ? 0 : RTERR_HTTPERR;
+        for (size_t piece : {(size_t)1000, request.size()}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes in pieces of " + std::to_string(piece));
+            std::vector<HttpMessageOutcome> got = readFromSocket(request, piece, 1);
+            ASSERT_EQ(1u, got.size());
+            EXPECT_EQ(expect, got[0].headStat);
+        }
+    }
+}
+
+/* Lines are cut from received input, but every receive still meets the
+ * exchange time limit: a head trickled a byte every 100 ms is refused. */
+TEST(HttpBufferedRead, ExchangeTimeLimitEndsATrickledHead) {
+    SocketPair sp;
+    TestContext ctx;
+    RtxSoapConn conn;
+    ASSERT_NO_FATAL_FAILURE(attachConn(&conn, &ctx, sp, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
+    ASSERT_EQ(0, rtxStreamSocketSetTimeLimit(&ctx, 1));
+    std::thread trickle([fd = sp.far] {
+        const char head[] = "POST / HTTP/1.1\r\nX-Slow: ";
+        if (send(fd, head, sizeof(head) - 1, MSG_NOSIGNAL) < 0)
+            return;
+        for (int i = 0; i < 50; i++) {
+            if (send(fd, "x", 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        shutdown(fd, SHUT_WR); /* without the limit the read ends here, after 5 s */
+    });
+    EXPECT_EQ(RTERR_INVSOCKET, rtxSoapRecvHttp(&conn));
+    shutdown(sp.near, SHUT_RDWR);
+    trickle.join();
+}
+
+/* rtxSoapSendHttp sends header block and text in one write; a text above
+ * 64 KiB follows in a second one. The bytes are those of the header lines
+ * written one by one. */
+static RtxStreamWriteFunc g_memWrite;
+static int g_writes;
+static int countedWrite(RtxStream* pStream, const uint8_t* data, uint32_t count) {
+    g_writes++;
+    return g_memWrite(pStream, data, count);
+}
+
+TEST(rtxSoapSendHttp, OneWriteForHeaderBlockAndText) {
+    struct Case {
+        size_t textLength;
+        size_t actionLength; /* SOAPAction value, 0 = none */
+        int writes;
+    } cases[] = {
+        {0, 0, 1}, {10, 4, 1}, {5000, 0, 1}, {65536, 0, 1}, {65537, 0, 2}, {100, 20000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.textLength) + " bytes, action " +
+                     std::to_string(c.actionLength));
+        std::string text(c.textLength, 't');
+        std::string action(c.actionLength, 'a');
+        TestContext ctx;
+        RtxSoapConn conn;
+        ASSERT_EQ(0, rtxSoapInitConn(&conn, &ctx, 0, "http://127.0.0.1:9123/soap"));
+        if (c.actionLength > 0) {
+            ASSERT_EQ(0, rtxHttpParseHdr(&conn, "SOAPAction", action.c_str()));
+        }
+
+        /* The expected bytes: header lines written one by one. */
+        ASSERT_EQ(0, rtxStreamMemoryCreateWriter(&ctx, nullptr, 0));
+        (&ctx)->pStream->flags |= RTXSTRM_UNBUFFERED;
+        ASSERT_EQ(0, rtxHttpPost(&conn, (uint32_t)text.size()));
+        uint32_t len = 0;
+        uint8_t* bytes = rtxStreamMemoryGetBuffer(&ctx, &len);
+        std::string expect = std::string((const char*)bytes, len) + text;
+        rtxStreamClose(&ctx);
+
+        ASSERT_EQ(0, rtxStreamMemoryCreateWriter(&ctx, nullptr, 0));
+        (&ctx)->pStream->flags |= RTXSTRM_UNBUFFERED;
+        g_memWrite = (&ctx)->pStream->write;
+        (&ctx)->pStream->write = countedWrite;
+        g_writes = 0;
+        ASSERT_EQ(0, rtxSoapSendHttp(&conn, text.c_str()));
+        EXPECT_EQ(c.writes, g_writes);
+        bytes = rtxStreamMemoryGetBuffer(&ctx, &len);
+        EXPECT_TRUE(expect == std::string((const char*)bytes, len));
+        EXPECT_EQ(0u, rtxErrGetErrorCnt(&ctx));
+        rtxStreamClose(&ctx);
+    }
 }

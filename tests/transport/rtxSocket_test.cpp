@@ -244,6 +244,35 @@ TEST_F(SocketStreamFixture, SkipConsumesExactly) {
     EXPECT_EQ(0, memcmp(buf, "after", 5));
 }
 
+/* What a peek received ahead is handed out first by every read, blocking
+ * read and skip; only then is more received. */
+TEST_F(SocketStreamFixture, PeekedBytesAreReadFirst) {
+    attach(RTXSTRM_INPUT);
+    ASSERT_EQ(16, send(sp.far, "0123456789abcdef", 16, 0));
+    const uint8_t* lent = nullptr;
+    ASSERT_EQ(16, rtxStreamPeek(&ctx, &lent));
+    EXPECT_EQ(0, memcmp(lent, "0123456789abcdef", 16));
+    ASSERT_EQ(4, send(sp.far, "ghij", 4, 0));
+
+    EXPECT_EQ(0, rtxStreamSkip(&ctx, 2));
+    uint8_t buf[32];
+    EXPECT_EQ(3, rtxStreamRead(&ctx, buf, 3));
+    EXPECT_EQ(0, memcmp(buf, "234", 3));
+    EXPECT_EQ(15, rtxStreamBlockingRead(&ctx, buf, 15)); /* 11 held, 4 received */
+    EXPECT_EQ(0, memcmp(buf, "56789abcdefghij", 15));
+
+    ASSERT_EQ(1, send(sp.far, "k", 1, 0));
+    shutdown(sp.far, SHUT_WR);
+    ASSERT_EQ(1, rtxStreamPeek(&ctx, &lent));
+    EXPECT_EQ('k', lent[0]);
+    EXPECT_EQ(1, rtxStreamRead(&ctx, buf, sizeof(buf)));
+    EXPECT_EQ(0, rtxStreamPeek(&ctx, &lent)); /* the peer has closed */
+    uint32_t count = 0;
+    EXPECT_EQ(0, rtxStreamGetIOBytes(&ctx, &count));
+    EXPECT_EQ(21u, count);
+    EXPECT_EQ(0u, rtxErrGetErrorCnt(&ctx));
+}
+
 TEST_F(SocketStreamFixture, CannotMark) {
     attach();
     EXPECT_EQ(RTERR_NOTSUPP, rtxStreamMark(&ctx, 10));

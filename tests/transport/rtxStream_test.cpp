@@ -74,6 +74,28 @@ TEST(rtxStream, IOBytesCountReadsAndSkips) {
     EXPECT_EQ(22u, count);
 }
 
+/* A readable memory stream lends the rest of its block; other streams
+ * cannot lend. */
+TEST(rtxStream, PeekLendsUnreadInput) {
+    TestContext ctx;
+    const uint8_t data[] = "abcd";
+    const uint8_t* lent = nullptr;
+    EXPECT_EQ(RTERR_NOTINIT, rtxStreamPeek(&ctx, &lent)); /* no stream */
+    ASSERT_EQ(0, rtxStreamMemoryAttach(&ctx, data, 4, RTXSTRM_INPUT));
+    uint8_t buf[2];
+    EXPECT_EQ(2, rtxStreamRead(&ctx, buf, 2));
+    ASSERT_EQ(2, rtxStreamPeek(&ctx, &lent));
+    EXPECT_EQ(0, memcmp(lent, "cd", 2));
+    EXPECT_EQ(0, rtxStreamSkip(&ctx, 2));
+    EXPECT_EQ(0, rtxStreamPeek(&ctx, &lent));
+    EXPECT_EQ(1u, rtxErrGetErrorCnt(&ctx));
+
+    TestContext writer;
+    uint8_t block[8];
+    ASSERT_EQ(0, rtxStreamMemoryAttach(&writer, block, sizeof(block), RTXSTRM_OUTPUT));
+    EXPECT_EQ(RTERR_NOTINIT, rtxStreamPeek(&writer, &lent));
+}
+
 TEST(rtxStream, InitReplacesWithoutClosing) {
     TestContext ctx;
     const uint8_t data[] = "abcd";

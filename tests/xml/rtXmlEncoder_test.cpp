@@ -3,6 +3,7 @@
  * end-tag checks and document completeness. */
 #include "xmlTestUtil.h"
 
+#include "rtXmlEncDecimal.h"
 #include "rtxStreamMemory.h"
 
 #include <cstring>
@@ -347,6 +348,16 @@ TEST_F(XmlWriterTest, NewDocumentClosesWhatAFailedOneLeftOpen) {
     ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "a", &ns, &l, FALSE));
     ASSERT_EQ(0, rtXmlEncNSAttrs(pctxt, &l));
     EXPECT_NE(std::string::npos, out().find("<p:a xmlns:p=\"urn:p\""));
+}
+
+TEST_F(XmlWriterTest, NewDocumentDropsDigitFacetsAFailedOneLeftPending) {
+    ASSERT_EQ(0, rtXmlEncStartDocument(pctxt));
+    ASSERT_EQ(0, rtXmlSetDigitsFacets(pctxt, 3, 1));
+    /* The encode fails before its decimal is written; a fresh buffer follows. */
+    ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
+    ASSERT_EQ(0, rtXmlEncStartDocument(pctxt));
+    ASSERT_EQ(0, rtXmlEncDecimal(pctxt, 3.14159, "d", nullptr, nullptr));
+    EXPECT_EQ(std::string(kDecl) + "\n<d>3.14159</d>", out());
 }
 
 TEST_F(XmlWriterTest, NestingBeyondLimitIsRefused) {

@@ -1,0 +1,424 @@
+/* encRules.cpp - writers, checks and wrapper forms of the encoders. */
+#include "encRules.h"
+
+#include "emit.h"
+#include "names.h"
+
+#include <utility>
+
+namespace echogen {
+
+namespace {
+
+[[noreturn]] void internal(const std::string& what) {
+    throw ModelError("echogen: internal error: " + what);
+}
+
+std::string fieldOf(const Ref& ref, const char* field) {
+    return ref.value.rfind('*', 0) == 0 ? ref.addr + "->" + field : ref.value + "." + field;
+}
+
+/* Bounds a built-in integer type implies beyond its C type's range. */
+std::vector<std::pair<std::string, std::string>> impliedBounds(const std::string& builtin) {
+    if (builtin == "nonPositiveInteger") {
+        return {{"maxInclusive", "0"}};
+    }
+    if (builtin == "negativeInteger") {
+        return {{"maxInclusive", "-1"}};
+    }
+    if (builtin == "positiveInteger") {
+        return {{"minInclusive", "1"}};
+    }
+    return {};
+}
+
+bool isIntegerText(const std::string& v) {
+    size_t i = (!v.empty() && v[0] == '-') ? 1 : 0;
+    if (i == v.size()) {
+        return false;
+    }
+    for (; i < v.size(); i++) {
+        if (v[i] < '0' || v[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* How the generated code writes a literal of an integer kind and stages a
+ * value of it as an error parameter. */
+struct IntInfo {
+    const char* open;  /* before the digits */
+    const char* close; /* after them */
+    const char* adder; /* rtxErrAdd...Parm */
+};
+
+/* Null for a kind that is no integer. */
+const IntInfo* intInfo(CKind kind) {
+    static const IntInfo kSigned = {"", "", "rtxErrAddIntParm"};
+    static const IntInfo kUnsigned = {"", "u", "rtxErrAddUIntParm"};
+    static const IntInfo kSigned64 = {"INT64_C(", ")", "rtxErrAddInt64Parm"};
+    static const IntInfo kUnsigned64 = {"UINT64_C(", ")", "rtxErrAddUInt64Parm"};
+    switch (kind) {
+    case CKind::I8:
+    case CKind::I16:
+    case CKind::I32:
+        return &kSigned;
+    case CKind::U8:
+    case CKind::U16:
+    case CKind::U32:
+        return &kUnsigned;
+    case CKind::I64:
+        return &kSigned64;
+    case CKind::U64:
+        return &kUnsigned64;
+    case CKind::Presence:
+    case CKind::Text:
+    case CKind::Raw:
+    case CKind::HexBinary:
+    case CKind::Base64Binary:
+    case CKind::Bool:
+    case CKind::Decimal:
+    case CKind::Float:
+    case CKind::Double:
+    case CKind::Code16:
+    case CKind::BigIntText:
+    case CKind::List:
+    case CKind::Array:
+    case CKind::Choice:
+    case CKind::Record:
+    case CKind::NsAttrs:
+    case CKind::ElemOrder:
+    case CKind::Placeholder:
+        break;
+    }
+    return nullptr;
+}
+
+/* How a writer takes a value of a kind. */
+enum class Args {
+    Address, /* the RtXmlString by address; an attribute its text and length */
+    Octets,  /* numocts and data */
+    Real,    /* the double, then a number format */
+    Value,   /* by value */
+    None     /* no runtime writer */
+};
+
+Args argsOf(CKind kind) {
+    switch (kind) {
+    case CKind::Text:
+    case CKind::Raw:
+        return Args::Address;
+    case CKind::HexBinary:
+    case CKind::Base64Binary:
+        return Args::Octets;
+    case CKind::Decimal:
+    case CKind::Float:
+    case CKind::Double:
+        return Args::Real;
+    case CKind::Bool:
+    case CKind::I8:
+    case CKind::I16:
+    case CKind::I32:
+    case CKind::I64:
+    case CKind::U8:
+    case CKind::U16:
+    case CKind::U32:
+    case CKind::U64:
+    case CKind::BigIntText:
+        return Args::Value;
+    case CKind::Code16:
+    case CKind::Presence:
+    case CKind::List:
+    case CKind::Array:
+    case CKind::Choice:
+    case CKind::Record:
+    case CKind::NsAttrs:
+    case CKind::ElemOrder:
+    case CKind::Placeholder:
+        break;
+    }
+    return Args::None;
+}
+
+std::vector<Check> boundChecks(const std::vector<std::pair<std::string, std::string>>& facets,
+                               CKind kind, const std::string& path, const Ref& ref,
+                               const Loc& loc) {
+    static const std::vector<std::pair<std::string, std::string>> kOps = {{"minInclusive", "<"},
+                                                                          {"maxInclusive", ">"},
+                                                                          {"minExclusive", "<="},
+                                                                          {"maxExclusive", ">="}};
+    std::vector<Check> out;
+    for (const auto& [facet, value] : facets) {
+        for (const auto& [name, op] : kOps) {
+            if (facet != name) {
+                continue;
+            }
+            const IntInfo* info = intInfo(kind);
+            if (info == nullptr || !isIntegerText(value)) {
+                fail(loc, "bound " + facet + "=" + value + " needs an integer value and type");
+            }
+            out.push_back({ref.value + " " + op + " " + info->open + value + info->close,
+                           "RTERR_CONSVIO",
+                           {"rtxErrAddStrParm(pctxt, " + cString(path) + ")",
+                            std::string(info->adder) + "(pctxt, " + ref.value + ")"}});
+        }
+    }
+    return out;
+}
+
+std::string formatArg(CKind kind, const NumFormat* format) {
+    if (format == nullptr) {
+        return "nullptr";
+    }
+    bool decimal = kind == CKind::Decimal;
+    if ((format->kind == "decimal") != decimal) {
+        fail(format->loc, "number format '" + format->name + "' does not fit its type");
+    }
+    return "&" + format->name;
+}
+
+} // namespace
+
+Ref memberRef(const std::string& path) {
+    return {"pvalue->" + path, "&pvalue->" + path};
+}
+
+std::string textOf(const Ref& ref) {
+    return fieldOf(ref, "value");
+}
+
+std::vector<Check> memberChecks(const Schema& s, const Member& m, const std::string& path,
+                                const Ref& ref) {
+    if (m.simple != nullptr) {
+        return facetChecks(s, *m.simple, m.kind, path, ref, true);
+    }
+    if (m.enumType != nullptr || m.part == nullptr) {
+        return {};
+    }
+    return boundChecks(impliedBounds(m.builtin), m.kind, path, ref, m.part->loc);
+}
+
+std::vector<Check> facetChecks(const Schema& s, const SimpleType& st, CKind kind,
+                               const std::string& path, const Ref& ref, bool memberLevel) {
+    std::vector<Check> out;
+    std::string text = textOf(ref);
+    std::vector<std::pair<std::string, std::string>> bounds = impliedBounds(localPart(st.base));
+    for (const auto& [facet, value] : st.facets) {
+        if (facet == "pattern") {
+            if (kind == CKind::Text) {
+                out.push_back(
+                    {"!rtxMatchPattern(pctxt, " + text + ", " + s.patternConst(value) + ")",
+                     "RTERR_PATMATCH",
+                     {"rtxErrAddStrParm(pctxt, " + cString(path) + ")",
+                      "rtxErrAddStrParm(pctxt, " + text + ")"}});
+            }
+        } else if (facet == "length" || facet == "minLength" || facet == "maxLength") {
+            if (!isIntegerText(value) || value[0] == '-') {
+                fail(st.loc, facet + " needs a count");
+            }
+            const char* op = facet == "length" ? "!=" : facet == "minLength" ? "<" : ">";
+            if (!memberLevel) {
+                out.push_back({std::string("rtxUTF8Len(") + text + ") " + op + " " + value + "u",
+                               "RTERR_CONSVIO",
+                               {"rtxErrAddStrParm(pctxt, " + cString(path) + ")",
+                                "rtxErrAddStrParm(pctxt, " + text + ")"}});
+            }
+        } else if (facet == "minInclusive" || facet == "maxInclusive" || facet == "minExclusive" ||
+                   facet == "maxExclusive") {
+            bounds.emplace_back(facet, value);
+        } else if (facet != "fractionDigits" && facet != "totalDigits" && facet != "whiteSpace") {
+            fail(st.loc, "the encoders do not know the facet '" + facet + "'");
+        }
+    }
+    std::vector<Check> b = boundChecks(bounds, kind, path, ref, st.loc);
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+std::vector<Check> occursChecks(const Member& m, const std::string& count,
+                                const std::string& path) {
+    uint32_t min = m.occurs.min;
+    uint32_t max = m.occurs.max;
+    if (isTokenList(m)) {
+        min = 1; /* the list types hold at least one token */
+        max = kUnbounded;
+    }
+    std::string cond;
+    if (min == max) {
+        cond = count + " != " + std::to_string(min) + "u";
+    } else {
+        if (min > 0) {
+            cond = count + " < " + std::to_string(min) + "u";
+        }
+        if (max != kUnbounded) {
+            cond += (cond.empty() ? "" : " || ") + count + " > " + std::to_string(max) + "u";
+        }
+    }
+    if (cond.empty()) {
+        return {};
+    }
+    return {{cond,
+             "RTERR_CONSVIO",
+             {"rtxErrAddStrParm(pctxt, " + cString(path) + ")",
+              "rtxErrAddIntParm(pctxt, static_cast<int32_t>(" + count + "))"}}};
+}
+
+Digits digitFacets(const SimpleType& st) {
+    Digits d;
+    for (const auto& [facet, value] : st.facets) {
+        if (facet == "totalDigits" || facet == "fractionDigits") {
+            if (!isIntegerText(value) || value[0] == '-' || value.size() > 3) {
+                fail(st.loc, facet + " needs a small count");
+            }
+            (facet == "totalDigits" ? d.total : d.fraction) = std::stoi(value);
+        }
+    }
+    return d;
+}
+
+bool isTokenList(const Member& m) {
+    return m.kind == CKind::List && m.part != nullptr && m.part->kind == PartKind::Element &&
+           !m.occurs.repeated() && !m.part->asList;
+}
+
+std::string childName(const Member& m) {
+    if (m.part == nullptr || m.part->kind != PartKind::Element) {
+        return "nullptr";
+    }
+    return cString(m.xmlName);
+}
+
+std::string childCall(const Member& m, const Ref& ref, const std::string& name) {
+    Vars v = {{"name", name}, {"addr", ref.addr}, {"value", ref.value}};
+    if (m.kind == CKind::Record) {
+        v["fn"] = typeEncoder(m.record);
+        return format("$fn$(pctxt, $addr$, $name$, pNS)", v);
+    }
+    if (m.enumType != nullptr || m.simple != nullptr) {
+        v["fn"] = typeEncoder(m.enumName);
+        v["arg"] = kindInfo(m.kind).scalar ? ref.value : ref.addr;
+        return format("$fn$(pctxt, $arg$, $name$, pNS)", v);
+    }
+    return valueCall(m.kind, ref, name, "pNS", nullptr);
+}
+
+std::string valueCall(CKind kind, const Ref& ref, const std::string& name, const std::string& ns,
+                      const NumFormat* format) {
+    std::string fn = kindInfo(kind).encElem;
+    std::string tail = ", " + name + ", " + ns;
+    switch (argsOf(kind)) {
+    case Args::Address:
+        return fn + "(pctxt, " + ref.addr + tail + ")";
+    case Args::Octets:
+        return fn + "(pctxt, " + fieldOf(ref, "numocts") + ", " + fieldOf(ref, "data") + tail + ")";
+    case Args::Real:
+        return fn + "(pctxt, " + ref.value + tail + ", " + formatArg(kind, format) + ")";
+    case Args::Value:
+        return fn + "(pctxt, " + ref.value + tail + ")";
+    case Args::None:
+        break;
+    }
+    internal("no value writer for " + ref.value);
+}
+
+std::string attrCall(const Member& m, const Ref& ref) {
+    std::string fn = kindInfo(m.kind).encAttr;
+    std::string name = cString(m.xmlName) + ", " + std::to_string(m.xmlName.size());
+    if (fn.empty()) {
+        fail(m.part->loc, "the encoders write no attribute of this type");
+    }
+    switch (argsOf(m.kind)) {
+    case Args::Address:
+        return fn + "(pctxt, " + name + ", " + textOf(ref) + ", rtxUTF8LenBytes(" + textOf(ref) +
+               "))";
+    case Args::Octets:
+        return fn + "(pctxt, " + fieldOf(ref, "numocts") + ", " + fieldOf(ref, "data") + ", " +
+               name + ")";
+    case Args::Real:
+        return fn + "(pctxt, " + ref.value + ", " + name + ", " + formatArg(m.kind, m.format) + ")";
+    case Args::Value:
+        return fn + "(pctxt, " + ref.value + ", " + name + ")";
+    case Args::None:
+        break;
+    }
+    fail(m.part->loc, "the encoders write no attribute of this type");
+}
+
+std::string parmAdder(CKind kind) {
+    const IntInfo* info = intInfo(kind);
+    if (info == nullptr) {
+        internal("no parameter adder for a kind that is no integer");
+    }
+    return info->adder;
+}
+
+WrapperForm wrapperForm(const Schema& s, const Layout& l) {
+    if (l.rec->testRow < 0) {
+        return WrapperForm::Plain;
+    }
+    for (const Member& m : l.members) {
+        if (m.kind == CKind::Presence || m.kind == CKind::NsAttrs) {
+            continue;
+        }
+        bool guarded = !memberChecks(s, m, fieldPath(l, m), memberRef(m.name)).empty();
+        if (m.kind == CKind::Placeholder) {
+            return WrapperForm::EmptyChild;
+        }
+        if (isTokenList(m)) {
+            return WrapperForm::TokenList;
+        }
+        if (m.kind == CKind::Record || m.enumType != nullptr || m.simple != nullptr) {
+            return guarded ? WrapperForm::GuardedTypeChild : WrapperForm::TypeChild;
+        }
+        return guarded ? WrapperForm::GuardedValueChild : WrapperForm::ValueChild;
+    }
+    return WrapperForm::Plain;
+}
+
+const char* wrapperFormKey(WrapperForm form) {
+    switch (form) {
+    case WrapperForm::ValueChild:
+        return "value_child_wrappers";
+    case WrapperForm::GuardedValueChild:
+        return "guarded_value_child_wrappers";
+    case WrapperForm::TypeChild:
+        return "type_child_wrappers";
+    case WrapperForm::GuardedTypeChild:
+        return "guarded_type_child_wrappers";
+    case WrapperForm::TokenList:
+        return "token_list_wrappers";
+    case WrapperForm::EmptyChild:
+        return "empty_child_wrappers";
+    case WrapperForm::Plain:
+        return "plain_element_encoders";
+    }
+    return "";
+}
+
+std::string modelRef(const Model& model, const char* what, const std::string& name,
+                     const Loc& loc) {
+    return format("/* model: $what$ $name$ ($file$:$line$) */\n",
+                  {{"what", what},
+                   {"name", name},
+                   {"file", baseName(model.file)},
+                   {"line", std::to_string(loc.line)}});
+}
+
+std::string modelRef(const Model& model, const Layout& l) {
+    const char* what = l.family == RecordKind::Type    ? "type"
+                       : l.family == RecordKind::Group ? "group"
+                                                       : "element";
+    return modelRef(model, what, l.family == RecordKind::Element ? l.rec->xmlName : l.name,
+                    l.rec->loc);
+}
+
+std::string modelRef(const Model& model, const EnumType& e) {
+    return modelRef(model, "enum", e.name, e.loc);
+}
+
+std::string modelRef(const Model& model, const SimpleType& st) {
+    return modelRef(model, "simple", st.name, st.loc);
+}
+
+} // namespace echogen
