@@ -780,6 +780,38 @@ RTX_MEM_NO_ASAN int rtxMemHeapCheckPtr(RtxContext* pctxt, const void* ptr) {
     return 0;
 }
 
+RTX_MEM_NO_ASAN void rtxMemHeapInUse(RtxContext* pctxt, uint32_t* pCount, uint64_t* pBytes) {
+    uint32_t count = 0;
+    uint64_t bytes = 0;
+    RtxMemHeap* pHeap = (pctxt != nullptr) ? pctxt->pMemHeap : nullptr;
+    for (RtxMemLink* pLink = (pHeap != nullptr) ? pHeap->firstLink : nullptr; pLink != nullptr;
+         pLink = pLink->next) {
+        if (pLink->type & RTXLINK_RAW) {
+            count++;
+            bytes += (pLink->rawSize != UINT32_MAX) ? pLink->rawSize : 0;
+            continue;
+        }
+        RtxMemBlock* pBlock = static_cast<RtxMemBlock*>(pLink->block);
+        if (pBlock->lastElem == 0)
+            continue;
+        uint32_t index = 0;
+        for (;;) {
+            RtxMemElem* pElem = rtxMemElemAt(pBlock, index);
+            if (!(pElem->flags & RTXELEM_FREE)) {
+                count++;
+                bytes += (uint64_t)pElem->units * RTXMEM_UNIT;
+            }
+            if (pElem->flags & RTXELEM_LAST)
+                break;
+            index = nextIndex(pElem, index);
+        }
+    }
+    if (pCount != nullptr)
+        *pCount = count;
+    if (pBytes != nullptr)
+        *pBytes = bytes;
+}
+
 RTX_MEM_NO_ASAN void rtxMemHeapFreeAll(RtxContext* pctxt) {
     if (pctxt == nullptr || pctxt->pMemHeap == nullptr)
         return;

@@ -72,6 +72,12 @@ void* rtxMemHeapMarkSaved(struct RtxContext* pctxt, const void* ptr, OSBOOL save
  * every block: for checks, not for hot paths. */
 int rtxMemHeapCheckPtr(struct RtxContext* pctxt, const void* ptr);
 
+/* Live allocations of the context's heap: how many, and their bytes
+ * (element allocations in whole 8-byte units, raw blocks by their size).
+ * Zeroes without a heap. Walks every block: for checks (a caller's memory
+ * returning to its level), not for hot paths. Either result may be null. */
+void rtxMemHeapInUse(struct RtxContext* pctxt, uint32_t* pCount, uint64_t* pBytes);
+
 /* Frees every allocation that is not saved, with the blocks that hold them
  * (FreeAll), or keeps the emptied element blocks for reuse (Reset). */
 void rtxMemHeapFreeAll(struct RtxContext* pctxt);

@@ -257,8 +257,10 @@ RTX_MEM_NO_ASAN std::string checkHeap(RtxMemHeap* h, const Model& model, bool co
         return "kept counters";
 
     size_t modelElems = 0;
+    uint64_t modelBytes = 0;
     for (const auto& [p, a] : model) {
         RtxMemLink* raw = rawLinkOf(h, p);
+        modelBytes += (raw != nullptr) ? a.size : (uint64_t)unitsOf(p) * 8;
         if (raw != nullptr) {
             if (raw->rawSize != a.size)
                 return "raw size";
@@ -284,6 +286,16 @@ RTX_MEM_NO_ASAN std::string checkHeap(RtxMemHeap* h, const Model& model, bool co
     }
     if (modelElems != liveElems.size())
         return "elements in use that nobody holds";
+    /* The heap's own count of what is in use agrees with the model. */
+    RtxContext view;
+    memset(&view, 0, sizeof(view));
+    view.pMemHeap = h;
+    uint32_t inUse = 0;
+    uint64_t inUseBytes = 0;
+    rtxMemHeapInUse(&view, &inUse, &inUseBytes);
+    if (inUse != model.size() || inUseBytes != modelBytes)
+        return "in-use count " + std::to_string(inUse) + "/" + std::to_string(inUseBytes) +
+               " for a model of " + std::to_string(model.size()) + "/" + std::to_string(modelBytes);
     return "";
 }
 
