@@ -642,7 +642,7 @@ class EncodersEmitter {
                 "/* TRUE while a start tag is open for attributes and declarations. An\n"
                 " * encoder called without an element name writes its declarations only\n"
                 " * then: after an earlier child they would land in character data. */\n"
-                "static inline bool encStartTagOpen(const RtxContext* pctxt)\n"
+                "[[maybe_unused]] static inline bool encStartTagOpen(const RtxContext* pctxt)\n"
                 "{\n"
                 "    return pctxt->state == XMLENC_START_TAG || pctxt->state == "
                 "XMLENC_ATTRIBUTES;\n"

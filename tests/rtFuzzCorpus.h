@@ -14,11 +14,13 @@
 #include <iterator>
 #include <string>
 
-/* Calls visit with the bytes of every file of fuzz/corpus/<target>/; dataDir
- * is the test folder's RT_TEST_DATA_DIR (<source>/tests/<dir>/data). The
- * seed's file name is the trace of whatever visit reports. */
-inline void rtForEachFuzzSeed(const char* dataDir, const char* target,
-                              const std::function<void(std::string&)>& visit) {
+/* Calls visit with the file name and the bytes of every file of
+ * fuzz/corpus/<target>/; dataDir is the test folder's RT_TEST_DATA_DIR
+ * (<source>/tests/<dir>/data). The seed's file name is the trace of
+ * whatever visit reports. */
+inline void
+rtForEachNamedFuzzSeed(const char* dataDir, const char* target,
+                       const std::function<void(const std::string&, std::string&)>& visit) {
     namespace fs = std::filesystem;
     fs::path root = fs::path(dataDir).parent_path().parent_path().parent_path();
     fs::path corpus = root / "fuzz" / "corpus" / target;
@@ -28,10 +30,17 @@ inline void rtForEachFuzzSeed(const char* dataDir, const char* target,
         SCOPED_TRACE(file.path().filename().string());
         std::ifstream in(file.path(), std::ios::binary);
         std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        visit(data);
+        visit(file.path().filename().string(), data);
         count++;
     }
     EXPECT_GT(count, 0);
+}
+
+/* The same without the file name. */
+inline void rtForEachFuzzSeed(const char* dataDir, const char* target,
+                              const std::function<void(std::string&)>& visit) {
+    rtForEachNamedFuzzSeed(dataDir, target,
+                           [&visit](const std::string&, std::string& data) { visit(data); });
 }
 
 /* Runs every seed once through the target's entry point. */
