@@ -2,7 +2,13 @@
 # Builds and runs every test: installs what is missing, checks the source
 # format, then a normal build and an AddressSanitizer+UBSan build, each with
 # warnings as errors and the whole CTest suite, then every fuzz target for a
-# bounded time. Usage: scripts/test.sh  (FUZZ_SECONDS=n to change the fuzz time)
+# bounded time. Usage: scripts/test.sh
+#   FUZZ_TOTAL_SECONDS=n  fuzz time shared by all targets (default 480): half
+#                         to the whole-path target echoRequest_fuzz, the rest
+#                         in equal parts to the others (at least 10 s each).
+#   ECHO_SOAK_REQUESTS=n  requests of the server soak test (default 5000).
+# Longer fuzz campaigns run outside CI; every target's seeds are replayed by
+# the test suites in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -49,15 +55,23 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
     echo "== fuzz targets"
     cmake -S "$root" -B "$fuzz_dir" -DRT_FUZZ=ON -DRT_BENCH=OFF \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    cmake --build "$fuzz_dir" -j "$jobs"
+    cmake --build "$fuzz_dir" -j "$jobs" --target fuzz_targets
+    total=${FUZZ_TOTAL_SECONDS:-480}
+    whole=echoRequest_fuzz
+    others=$(ls fuzz/*_fuzz.cpp | grep -vc "/$whole.cpp$" || true)
+    share=$(( (total / 2) / (others > 0 ? others : 1) ))
+    [ "$share" -ge 10 ] || share=10
     for src in fuzz/*_fuzz.cpp; do
         name=$(basename "$src" .cpp)
+        seconds=$share
+        [ "$name" = "$whole" ] && seconds=$(( total - share * others ))
+        [ "$seconds" -ge 10 ] || seconds=10
         corpus="fuzz/corpus/$name"
         work=$(mktemp -d)
         [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-        echo "-- $name for ${FUZZ_SECONDS:-60}s"
+        echo "-- $name for ${seconds}s"
         log="$fuzz_dir/$name.log"
-        if ! in_netns "$fuzz_dir/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-60}" \
+        if ! in_netns "$fuzz_dir/fuzz/$name" -max_total_time="$seconds" \
             -max_len=65536 -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$root/$fuzz_dir/" \
             -print_final_stats=1 "$work" >"$log" 2>&1; then
             tail -n 80 "$log"
