@@ -66,7 +66,11 @@ static void dropEncodedDeeperThan(RtXmlCtxtAppInfo* pInfo, int32_t depth) {
 }
 
 /* A record of recSize bytes with at least textBytes behind it: a pooled one
- * that is large enough, else a new heap allocation (null: no memory). The
+ * that is large enough; else the first pooled record grown to the size, so
+ * that a pool never holds more records than were in use at once (longer
+ * and longer texts would otherwise leave a smaller record behind each
+ * time, and a long-running writer's memory would grow without bound); else
+ * a new heap allocation. Null: no memory (the pool is left as it was). The
  * pool is a list chained through the pointer at nextOffset. */
 static void* takeRecord(RtxContext* pctxt, void** pool, size_t nextOffset, size_t capOffset,
                         size_t recSize, size_t textBytes) {
@@ -80,7 +84,14 @@ static void* takeRecord(RtxContext* pctxt, void** pool, size_t nextOffset, size_
     if (textBytes > 0xFFFF0000u - recSize)
         return nullptr;
     size_t cap = (textBytes + 31) & ~(size_t)31; /* room to be reused */
-    void* rec = rtxMemHeapAlloc(pctxt, (uint32_t)(recSize + cap));
+    void* rec;
+    if (*pool != nullptr) {
+        rec = rtxMemHeapRealloc(pctxt, *pool, (uint32_t)(recSize + cap));
+        if (rec != nullptr)
+            *pool = *(void**)((char*)rec + nextOffset); /* kept by the move */
+    } else {
+        rec = rtxMemHeapAlloc(pctxt, (uint32_t)(recSize + cap));
+    }
     if (rec != nullptr)
         *(uint32_t*)((char*)rec + capOffset) = (uint32_t)cap;
     return rec;

@@ -180,6 +180,29 @@ TEST_F(XmlNamespaceTest, ListHelpers) {
     EXPECT_EQ(0u, l.count);
 }
 
+/* The writer keeps its prefix links and written declarations for reuse. A
+ * run whose declarations carry a longer URI each time (as a long-running
+ * server's replies may) reuses them, grown: the heap's live allocations
+ * stay as many as after the first element, however long the run. */
+TEST_F(XmlNamespaceTest, LongerUriEachTimeReusesTheRecords) {
+    uint32_t afterFirst = 0;
+    for (int k = 1; k <= 60; k++) {
+        SCOPED_TRACE(k);
+        std::string uri = "urn:" + std::string(40u * k, 'x');
+        RtxDList l{};
+        ASSERT_NE(nullptr, rtXmlNSAddNamespace(pctxt, &l, "p", uri.c_str()));
+        ASSERT_EQ(0, rtXmlSetEncBufPtr(pctxt, nullptr, 0));
+        EXPECT_EQ("<e xmlns:p=\"" + uri + "\"", tagWith(&l));
+        ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "e", nullptr));
+        rtXmlNSFreeAttrList(pctxt, &l);
+        uint32_t live = 0;
+        rtxMemHeapInUse(pctxt, &live, nullptr);
+        if (k == 1)
+            afterFirst = live;
+        ASSERT_EQ(afterFirst, live);
+    }
+}
+
 TEST_F(XmlNamespaceTest, NewPrefixesAndAttributeNames) {
     RtxDList l{};
     rtXmlNSAddNamespace(pctxt, &l, "", EX_NS);
