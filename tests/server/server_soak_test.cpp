@@ -1,9 +1,9 @@
 // Memory soak of the built server over loopback: a bounded run of requests
 // mixing every corpus message with refused ones (unknown test, malformed
-// XML, a value out of range) and clients that close before their request
-// is whole. Every good request must be answered, every refused one must get
-// no reply, and the server's resident memory at the end must be within
-// 1 MB of its level after the first 1,000 requests.
+// XML, a value out of range), clients that close before their request is
+// whole and clients that send theirs slowly. Every good request must be answered, every refused one
+// must get no reply, and the server's resident memory at the end must be within 1 MB of its level
+// after the first 1,000 requests.
 //
 // The number of requests comes from ECHO_SOAK_REQUESTS (default 5,000, at
 // least 2,000); a long run (100,000) is made outside CI with the same test.
@@ -37,6 +37,28 @@ void closeEarly(int port, const std::string& request, size_t keep) {
     struct linger hard = {1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
     close(fd);
+}
+
+/* Sends a request in small pieces with a pause after each (a slow client)
+ * and reads the reply. */
+HttpReply exchangeSlowly(int port, const std::string& request) {
+    HttpReply r;
+    int fd = connectLoopback(port);
+    if (fd < 0)
+        return r;
+    constexpr size_t kPiece = 64;
+    for (size_t pos = 0; pos < request.size(); pos += kPiece) {
+        if (!sendAll(fd, request.substr(pos, kPiece)))
+            break;
+        usleep(500);
+    }
+    bool closed = false;
+    std::string raw = readUntilClose(fd, &closed);
+    close(fd);
+    r = parseReply(std::move(raw));
+    r.connected = true;
+    r.closed = closed;
+    return r;
 }
 
 /* One request of the mix. */
@@ -75,15 +97,16 @@ TEST(ServerSoak, MemoryStaysFlatAndEveryGoodRequestIsAnswered) {
     ASSERT_TRUE(server.running());
     long rssAtBaseline = -1;
     long rssAt10k = -1;
-    long answered = 0, unanswered = 0, wrong = 0, early = 0;
+    long answered = 0, unanswered = 0, wrong = 0, early = 0, slowly = 0;
     size_t nextCorpus = 0;
     for (long i = 0; i < total && server.alive(); i++) {
         if (i == kBaselineRequests)
             rssAtBaseline = server.residentKiB();
         if (i == 10000)
             rssAt10k = server.residentKiB();
-        /* Of every ten: seven corpus messages, one of each refused kind
-         * in turn, one client that closes early. */
+        /* Of every ten: eight corpus messages (one in a hundred requests
+         * sent slowly), one of the refused kinds in turn, one client that
+         * closes early. */
         int slot = (int)(i % 10);
         if (slot == 9) {
             const SoakRequest& r = corpus[(size_t)i % corpus.size()];
@@ -93,7 +116,10 @@ TEST(ServerSoak, MemoryStaysFlatAndEveryGoodRequestIsAnswered) {
         }
         const SoakRequest& r = (slot == 8) ? refusals[(size_t)(i / 10) % refusals.size()]
                                            : corpus[nextCorpus++ % corpus.size()];
-        HttpReply reply = exchange(server.port(), r.bytes);
+        bool slow = i % 100 == 0;
+        slowly += slow ? 1 : 0;
+        HttpReply reply =
+            slow ? exchangeSlowly(server.port(), r.bytes) : exchange(server.port(), r.bytes);
         if (r.answered && reply.statusLine == "HTTP/1.1 200 OK") {
             answered++;
         } else if (!r.answered && reply.connected && reply.closed && reply.empty()) {
@@ -105,10 +131,13 @@ TEST(ServerSoak, MemoryStaysFlatAndEveryGoodRequestIsAnswered) {
         }
     }
     long rssAtEnd = server.residentKiB();
-    printf("[ soak ] %ld requests: %ld answered, %ld refused, %ld closed early, %ld wrong\n", total,
-           answered, unanswered, early, wrong);
-    printf("[ soak ] resident memory: %ld KiB at %ld, %ld KiB at 10000, %ld KiB at %ld\n",
-           rssAtBaseline, kBaselineRequests, rssAt10k, rssAtEnd, total);
+    printf("[ soak ] %ld requests: %ld answered, %ld refused, %ld closed early, %ld sent "
+           "slowly, %ld wrong\n",
+           total, answered, unanswered, early, slowly, wrong);
+    printf("[ soak ] resident memory: %ld KiB at %ld", rssAtBaseline, kBaselineRequests);
+    if (rssAt10k >= 0)
+        printf(", %ld KiB at 10000", rssAt10k);
+    printf(", %ld KiB at %ld\n", rssAtEnd, total);
     EXPECT_TRUE(server.alive());
     EXPECT_EQ(0, wrong);
     ASSERT_GT(rssAtBaseline, 0);
