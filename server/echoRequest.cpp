@@ -83,8 +83,15 @@ const char* echoRequestEcho(RtxContext* pSrvCtxt, RtxContext* pReqCtxt, int row,
     /* The record's lists lie in the request context, which goes at the
      * end of the request: release what encoding added to them first. */
     test->forEachNsList(pRecord, releaseEncoderDecls, pSrvCtxt);
-    if (stat != 0)
+    if (stat != 0) {
+        /* A failed document leaves its open elements' scopes on the server
+         * context until the next document starts; close them now, so that
+         * their names do not show as the element path of a later error
+         * (the next request's HTTP errors are listed before that). */
+        rtXmlNSRemoveAll(pSrvCtxt);
+        rtXmlNSClearEncoded(pSrvCtxt);
         return nullptr;
+    }
     return (const char*)pSrvCtxt->buffer.data;
 }
 

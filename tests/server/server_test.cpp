@@ -214,6 +214,27 @@ TEST(ServerRefusals, ListingShowsOnlyTheCurrentRequestsErrors) {
     EXPECT_EQ(3u, countErrors()) << server.output();
 }
 
+TEST(ServerRefusals, FailedEncodeLeavesNoElementPathToTheNextListing) {
+    // The echo element carries a declaration whose URI the encoder refuses
+    // to write: the encode fails inside Envelope.Body. The next request's
+    // HTTP error must be listed without that element path.
+    const std::string failsEncode = postRequest(
+        envelope("<ex:echoIntElement xmlns:ex=\"" + kExNs +
+                 "\" xmlns:p=\"urn:a\\b\"><ex:intElement>7</ex:intElement></ex:echoIntElement>"),
+        soapActionOf("IntElement"));
+    ServerProcess server({"-trace"});
+    ASSERT_TRUE(server.running());
+    EXPECT_TRUE(exchange(server.port(), failsEncode).empty());
+    ASSERT_TRUE(server.waitForOutput("Server: encoding failed\n")) << server.output();
+    EXPECT_TRUE(exchange(server.port(), "POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n").empty());
+    EXPECT_TRUE(isGoodReply(exchange(server.port(), goodRequest())));
+    ASSERT_TRUE(server.waitForOutput("ERROR: Status -38\n")) << server.output();
+    std::string out = server.output();
+    std::string listing = out.substr(out.find("ERROR: Status -38\n"));
+    listing = listing.substr(0, listing.find("Stack trace:"));
+    EXPECT_EQ(std::string::npos, listing.find("Element name:")) << listing;
+}
+
 TEST(ServerRefusals, RecordOfAnEarlierRequestNeverReachesAReply) {
     ServerProcess server;
     ASSERT_TRUE(server.running());
