@@ -22,6 +22,15 @@ if [ -n "$files" ]; then
     clang-format --dry-run --Werror $files
 fi
 
+echo "== every fuzz target's seeds are replayed by a test"
+for src in fuzz/*_fuzz.cpp; do
+    name=$(basename "$src" .cpp)
+    if ! grep -rqF "\"$name\"" tests; then
+        echo "no test replays fuzz/corpus/$name (see tests/rtFuzzCorpus.h)"
+        exit 1
+    fi
+done
+
 # Runs a command in a network namespace of its own with only loopback up, so
 # that a test sending anything beyond loopback fails instead of reaching out.
 in_netns() {
