@@ -1986,7 +1986,10 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
         return false;
     };
     int err = 0;
-    if (collapse) {
+    if (collapse && pos == 0) {
+        /* Leading white space of the value (or of a list item). Further in,
+         * a run of white space is met in the loop below, also when it comes
+         * right after a reference's chunk. */
         uint32_t nx;
         while (pos < len && wsAt(pos, &nx, &err))
             pos = nx;
@@ -2045,6 +2048,12 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
         if (r->mListMode) {
             listMoveTo(r, dc, j);
             return handOut(dc, v + start, i - start, true);
+        }
+        if (i == start) {
+            /* The run follows a reference's chunk: its one space goes out
+             * at once (an empty chunk would end the value). */
+            r->mCharBuf[0] = ' ';
+            return handOut(dc, r->mCharBuf, 1, false);
         }
         dc->pendingSpace = TRUE;
         return handOut(dc, v + start, i - start, false);

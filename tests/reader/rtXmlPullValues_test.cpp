@@ -53,6 +53,11 @@ const ValueCase kAttrCases[] = {
     {"lone amp collapse", "<a v=\"a & b\"/>", 2, NONE, "ERR-204"},
     {"empty", "<a v=\"\"/>", 0, NONE, ""},
     {"blank collapse", "<a v=\"  \"/>", 2, NONE, ""},
+    /* A blank next to a reference stays one space when collapsed. */
+    {"collapse blank after ref", "<a v=\"a &lt; b\"/>", 2, NONE, "a| |<| |b"},
+    {"collapse ref first", "<a v=\"&lt;  b\"/>", 2, NONE, "<| |b"},
+    {"collapse blank between refs", "<a v=\"&lt;\t&#32;&gt;\"/>", 2, NONE, "<| |>"},
+    {"collapse blank after last ref", "<a v=\" &lt; \"/>", 2, NONE, "<"},
 };
 
 TEST(RtXmlPullValues, ElementContent) {
