@@ -23,6 +23,7 @@
 #include "rtxMemory.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -107,16 +108,29 @@ std::string echoOnce(int row, const char* data, uint32_t length, int* pRefusal) 
     return reply;
 }
 
-/* True when libxml2 reads the reply as a namespace-well-formed document
- * without a document type declaration. */
+/* Counts the namespace errors libxml2 reports, except its warnings that a
+ * namespace name is not a (absolute) URI: the namespace constraints do not
+ * ask that, and the server echoes a wildcard's markup as the request wrote
+ * it. */
+void countNamespaceErrors(void* arg, xmlErrorPtr error) {
+    if (error->domain == XML_FROM_NAMESPACE && error->code != XML_WAR_NS_URI &&
+        error->code != XML_WAR_NS_URI_RELATIVE)
+        ++*(int*)arg;
+}
+
+/* True when libxml2 reads the reply as a well-formed document without a
+ * document type declaration that meets the namespace constraints. */
 bool wellFormedReply(const std::string& reply) {
     xmlParserCtxtPtr parser = xmlNewParserCtxt();
     if (parser == nullptr)
         fail("no libxml2 parser");
+    int nsErrors = 0;
+    xmlSetStructuredErrorFunc(&nsErrors, countNamespaceErrors);
     xmlDocPtr doc = xmlCtxtReadMemory(parser, reply.data(), (int)reply.size(), "reply.xml", nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    bool ok = doc != nullptr && parser->wellFormed && parser->nsWellFormed &&
-              doc->intSubset == nullptr && doc->extSubset == nullptr;
+                                      XML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    bool ok = doc != nullptr && parser->wellFormed && nsErrors == 0 && doc->intSubset == nullptr &&
+              doc->extSubset == nullptr;
     if (doc != nullptr)
         xmlFreeDoc(doc);
     xmlFreeParserCtxt(parser);

@@ -1684,6 +1684,23 @@ int16_t rtXmlRdGetNamespaceIndex(RtXmlReader* pReader, const char* prefix, uint3
     return prefixLen == 0 ? XMLRD_NS_NONE : XMLRD_NS_UNKNOWN;
 }
 
+OSBOOL rtXmlRdIsPrefixDeclared(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    if (prefixLen == 3 && memcmp(prefix, "xml", 3) == 0)
+        return TRUE;
+    if (r->mpNsBuckets == nullptr || r->mNamespaces.count == 0)
+        return FALSE;
+    uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
+    for (int32_t i = r->mpNsBuckets[h]; i >= 0;) {
+        RtXmlReaderNamespace* e = nsAt(r, (uint32_t)i);
+        if (e->prefixLen == prefixLen && memcmp(nsPrefix(e), prefix, prefixLen) == 0)
+            return TRUE;
+        i = e->bucketNext;
+    }
+    return FALSE;
+}
+
 void rtXmlRdPopNamespaces(RtXmlReader* pReader) {
     ctxtOf(pReader);
     RtXmlReader* r = pReader;

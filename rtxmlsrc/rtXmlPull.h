@@ -318,6 +318,10 @@ int rtXmlRdProcessStartElement(RtXmlReader* pReader);
  * undeclared empty prefix, -1 for another undeclared one). */
 int16_t rtXmlRdGetNamespaceIndex(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen);
 
+/* TRUE when a declaration of the prefix is in scope (the declarations of
+ * the start tags processed so far; "xml" always is), whatever its URI. */
+OSBOOL rtXmlRdIsPrefixDeclared(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen);
+
 /* Takes one declaration into scope; 0 or -10. */
 int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen,
                          const char* uri, uint32_t uriLen);

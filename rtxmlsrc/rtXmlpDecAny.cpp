@@ -42,6 +42,48 @@ typedef struct NsFixup {
     RtXmlpTextBuf needed; /* RtXmlpNsDecl* to add, in order of first use */
 } NsFixup;
 
+/* True when n bytes of an attribute value as written may go out as they
+ * are: no "<" and every "&" starts a reference to a predefined entity or
+ * to an XML character. The reader passes over a start tag's values without
+ * looking into them, and a copy goes out as written. */
+static bool rawValueWellFormed(const char* v, uint32_t n) {
+    static const char* const kEntities[] = {"lt;", "gt;", "amp;", "quot;", "apos;"};
+    for (uint32_t i = 0; i < n; i++) {
+        if (v[i] == '<')
+            return false;
+        if (v[i] != '&')
+            continue;
+        const char* p = v + i + 1;
+        uint32_t left = n - i - 1;
+        bool ok = false;
+        for (const char* e : kEntities) {
+            size_t len = strlen(e);
+            if (left >= len && memcmp(p, e, len) == 0)
+                ok = true;
+        }
+        if (!ok && left > 1 && p[0] == '#') {
+            bool hex = p[1] == 'x';
+            uint32_t j = hex ? 2 : 1, digits = 0;
+            uint32_t code = 0;
+            for (; j < left && p[j] != ';' && code <= 0x10FFFF; j++, digits++) {
+                int d = (p[j] >= '0' && p[j] <= '9')          ? p[j] - '0'
+                        : (hex && p[j] >= 'a' && p[j] <= 'f') ? p[j] - 'a' + 10
+                        : (hex && p[j] >= 'A' && p[j] <= 'F') ? p[j] - 'A' + 10
+                                                              : -1;
+                if (d < 0)
+                    break;
+                code = code * (hex ? 16 : 10) + (uint32_t)d;
+            }
+            ok = j < left && p[j] == ';' && digits > 0 &&
+                 (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                  (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF));
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 /* A prefix used in the subtree: its outside declaration is needed unless
  * the top-level tag declares it again. Membership in the needed and
  * shadowed sets is a stamp on the declaration, so each use costs constant
@@ -52,14 +94,35 @@ static int usePrefix(RtxContext* pctxt, NsFixup* fix, const char* prefix, uint32
     RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, fix->outerLevel);
     if (decl == nullptr || decl->shadowedMark == fix->mark || decl->neededMark == fix->mark)
         return 0;
+    /* Its value goes into the copy as written outside. */
+    if (!rawValueWellFormed(decl->uri, (uint32_t)strlen(decl->uri))) {
+        rtxErrAddStrnParm(pctxt, prefix, (int)len);
+        return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+    }
     decl->neededMark = fix->mark;
     return rtXmlpTextBufAppend(&fix->needed, &decl, sizeof(decl));
 }
 
+/* A prefix of the copied markup must be declared, inside the copy or
+ * outside it: markup with an undeclared prefix would go out as it came, not
+ * namespace-well-formed. 0 or -14 (recorded). */
+static int checkDeclared(RtxContext* pctxt, RtXmlReader* pReader, const char* prefix,
+                         uint32_t len) {
+    if (len == 0 || rtXmlRdIsPrefixDeclared(pReader, prefix, len))
+        return 0;
+    rtxErrAddStrnParm(pctxt, prefix, (int)len);
+    return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+}
+
 /* Notes the namespaces the current start tag uses; for a top-level tag
- * also where declarations go and which it makes itself. */
+ * also where declarations go and which it makes itself. Refuses a prefix
+ * that no declaration in scope binds and an attribute value that would not
+ * go out well-formed. */
 static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, bool top,
                         uint32_t tagOffset) {
+    /* The tag's own declarations join the reader's scope. */
+    if (rtXmlRdProcessStartElement(pReader) != 0)
+        return RTERR_NOMEM;
     if (top) {
         fix->active = TRUE;
         fix->insertAt = tagOffset + 1 + pReader->mQNameLen;
@@ -78,6 +141,11 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                 (attr->prefixLen == 0)
                     ? (attr->qNameLen == 5 && memcmp(base + attr->qNameOff, "xmlns", 5) == 0)
                     : (attr->prefixLen == 5 && memcmp(base + attr->prefixOff, "xmlns", 5) == 0);
+            if (pass == 0 && !rawValueWellFormed(base + attr->valueOff, attr->valueLen)) {
+                rtxErrAddStrnParm(pctxt, base + attr->qNameOff, (int)attr->qNameLen);
+                stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+                break;
+            }
             if (pass == 0 && isDecl && top) {
                 uint32_t n = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
                 RtXmlpNsDecl* outer =
@@ -85,13 +153,17 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                 if (outer != nullptr)
                     outer->shadowedMark = fix->mark;
             } else if (pass == 1 && !isDecl && attr->prefixLen > 0) {
-                stat = usePrefix(pctxt, fix, base + attr->prefixOff, attr->prefixLen);
+                stat = checkDeclared(pctxt, pReader, base + attr->prefixOff, attr->prefixLen);
+                if (stat == 0)
+                    stat = usePrefix(pctxt, fix, base + attr->prefixOff, attr->prefixLen);
             }
         }
     }
+    const char* prefix = rtXmlRdGetPtr(pReader, pReader->mPrefixOff, nullptr);
     if (stat == 0)
-        stat = usePrefix(pctxt, fix, rtXmlRdGetPtr(pReader, pReader->mPrefixOff, nullptr),
-                         pReader->mPrefixLen);
+        stat = checkDeclared(pctxt, pReader, prefix, pReader->mPrefixLen);
+    if (stat == 0)
+        stat = usePrefix(pctxt, fix, prefix, pReader->mPrefixLen);
     return stat;
 }
 

@@ -187,6 +187,26 @@ TEST(PullDecText, RawCopies) {
         {"elem empty", "<w><e/></w>", true, 0, "<e/>"},
         {"elem nested", "<w><e><f>x</f><!--c--></e></w>", true, 0, "<e><f>x</f><!--c--></e>"},
         {"elem early end", "<w><e><f>", true, XML_E_UNEXPEOF, nullptr},
+        /* Markup whose prefix nothing declares is refused. */
+        {"undeclared attribute prefix", "<w><p q:a=\"1\"/></w>", false, RTERR_BADVALUE, nullptr},
+        {"undeclared element prefix", "<w>x<q:p/></w>", false, RTERR_BADVALUE, nullptr},
+        {"elem undeclared nested prefix", "<w><e><f q:a=\"1\"/></e></w>", true, RTERR_BADVALUE,
+         nullptr},
+        {"prefix declared inside", "<w><p xmlns:q=\"urn:q\" q:a=\"1\"><q:c/></p></w>", false, 0,
+         "<p xmlns:q=\"urn:q\" q:a=\"1\"><q:c/></p>"},
+        {"declaration gone with its element", "<w><p xmlns:q=\"urn:q\"/><q:c/></w>", false,
+         RTERR_BADVALUE, nullptr},
+        /* Values the reader passed over go out as written: they must be
+         * well-formed there, also a declaration added from outside. */
+        {"lt in a value", "<w><p a=\"x<y\"/></w>", false, RTERR_BADVALUE, nullptr},
+        {"bare ampersand", "<w><p a=\"x&y\"/></w>", false, RTERR_BADVALUE, nullptr},
+        {"reference to no character", "<w><p a=\"&#0;\"/></w>", false, RTERR_BADVALUE, nullptr},
+        {"references kept", "<w><p a=\"&lt;&#x41;&#66;&apos;\"/></w>", false, 0,
+         "<p a=\"&lt;&#x41;&#66;&apos;\"/>"},
+        {"outer declaration with a bare ampersand", "<w xmlns:q=\"urn:a&b\"><q:p/></w>", false,
+         RTERR_BADVALUE, nullptr},
+        {"outer declaration added", "<w xmlns:q='urn:&quot;\"'><q:p/></w>", false, 0,
+         "<q:p xmlns:q=\"urn:&quot;&quot;\"/>"},
     };
     for (const RawCase& c : cases) {
         SCOPED_TRACE(c.id);
