@@ -5,7 +5,8 @@
 # bounded time. Usage: scripts/test.sh
 #   FUZZ_TOTAL_SECONDS=n  fuzz time shared by all targets (default 480): half
 #                         to the whole-path target echoRequest_fuzz, the rest
-#                         in equal parts to the others (at least 10 s each).
+#                         in equal parts to the others (at least 10 s each);
+#                         the targets run side by side, one per core.
 #   ECHO_SOAK_REQUESTS=n  requests of the server soak test (default 5000).
 # Longer fuzz campaigns run outside CI; every target's seeds are replayed by
 # the test suites in both builds.
@@ -60,35 +61,61 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build/ci-sanitize -DRT_SANITIZE=ON -DRT_BENCH=OFF
 
 fuzz_dir=build/ci-fuzz
+
+# Runs one fuzz target for a number of seconds on a copy of its seeds.
+# Prints the executions; on a failure the end of its log. Returns 0 or 1.
+fuzz_one() {
+    local name=$1 seconds=$2
+    local corpus="fuzz/corpus/$name" log="$fuzz_dir/$name.log" work
+    work=$(mktemp -d)
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    if ! in_netns "$fuzz_dir/fuzz/$name" -max_total_time="$seconds" \
+        -max_len=65536 -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$root/$fuzz_dir/" \
+        -print_final_stats=1 "$work" >"$log" 2>&1; then
+        tail -n 80 "$log"
+        echo "fuzz target $name failed (full log: $log)"
+        rm -rf "$work"
+        return 1
+    fi
+    echo "-- $name: $(grep -E '^Done [0-9]+ runs' "$log" || echo 'no summary')"
+    rm -rf "$work"
+}
+
 if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
     echo "== fuzz targets"
     cmake -S "$root" -B "$fuzz_dir" -DRT_FUZZ=ON -DRT_BENCH=OFF \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     cmake --build "$fuzz_dir" -j "$jobs" --target fuzz_targets
+    # The budget is fuzzing time: half to the whole-path target, the rest
+    # shared by the others. The targets run side by side, one per core,
+    # the whole-path target first.
     total=${FUZZ_TOTAL_SECONDS:-480}
     whole=echoRequest_fuzz
-    others=$(ls fuzz/*_fuzz.cpp | grep -vc "/$whole.cpp$" || true)
+    names=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//' | grep -vx "$whole" || true)
+    others=$(echo "$names" | grep -c . || true)
     share=$(( (total / 2) / (others > 0 ? others : 1) ))
     [ "$share" -ge 10 ] || share=10
-    for src in fuzz/*_fuzz.cpp; do
-        name=$(basename "$src" .cpp)
+    failed=0
+    running=0
+    for name in $whole $names; do
         seconds=$share
         [ "$name" = "$whole" ] && seconds=$(( total - share * others ))
         [ "$seconds" -ge 10 ] || seconds=10
-        corpus="fuzz/corpus/$name"
-        work=$(mktemp -d)
-        [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-        echo "-- $name for ${seconds}s"
-        log="$fuzz_dir/$name.log"
-        if ! in_netns "$fuzz_dir/fuzz/$name" -max_total_time="$seconds" \
-            -max_len=65536 -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$root/$fuzz_dir/" \
-            -print_final_stats=1 "$work" >"$log" 2>&1; then
-            tail -n 80 "$log"
-            echo "fuzz target $name failed (full log: $log)"
-            exit 1
+        if [ "$running" -ge "$jobs" ]; then
+            wait -n || failed=1
+            running=$((running - 1))
         fi
-        grep -E '^Done [0-9]+ runs' "$log" || true
-        rm -rf "$work"
+        echo "-- $name for ${seconds}s"
+        fuzz_one "$name" "$seconds" &
+        running=$((running + 1))
     done
+    while [ "$running" -gt 0 ]; do
+        wait -n || failed=1
+        running=$((running - 1))
+    done
+    if [ "$failed" -ne 0 ]; then
+        echo "a fuzz target failed"
+        exit 1
+    fi
 fi
 echo "== all tests passed"
