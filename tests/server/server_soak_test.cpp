@@ -141,7 +141,14 @@ TEST(ServerSoak, MemoryStaysFlatAndEveryGoodRequestIsAnswered) {
     EXPECT_TRUE(server.alive());
     EXPECT_EQ(0, wrong);
     ASSERT_GT(rssAtBaseline, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    /* The sanitizer's server keeps freed memory in quarantine and shadow
+     * pages: its resident size says nothing here (LeakSanitizer watches
+     * its leaks instead). */
+    printf("[ soak ] sanitizer build: resident memory not compared\n");
+#else
     EXPECT_LE(rssAtEnd - rssAtBaseline, kAllowedGrowthKiB);
+#endif
 }
 
 } // namespace
