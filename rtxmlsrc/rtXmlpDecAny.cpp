@@ -84,6 +84,32 @@ static bool rawValueWellFormed(const char* v, uint32_t n) {
     return true;
 }
 
+/* True when a processing instruction, as written (from the first "<?" of
+ * the n bytes at p), may go out as it is: its target is a name without a
+ * colon and not "xml", followed by white space or its end. The reader lets
+ * looser forms pass. */
+static bool rawPIWellFormed(const char* p, uint32_t n) {
+    const char* end = p + n;
+    for (; p + 1 < end && !(p[0] == '<' && p[1] == '?'); p++) {
+    }
+    if (end - p < 2)
+        return true; /* no processing instruction here */
+    auto nameChar = [](unsigned char c, bool first) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80 ||
+               (!first && ((c >= '0' && c <= '9') || c == '.' || c == '-'));
+    };
+    const char* target = p + 2;
+    const char* q = target;
+    while (q < end && nameChar((unsigned char)*q, q == target))
+        q++;
+    size_t len = (size_t)(q - target);
+    if (len == 0 || (len == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+                     (target[2] | 0x20) == 'l'))
+        return false;
+    return q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' ||
+                       (*q == '?' && q + 1 < end && q[1] == '>'));
+}
+
 /* A prefix used in the subtree: its outside declaration is needed unless
  * the top-level tag declares it again. Membership in the needed and
  * shadowed sets is a stamp on the declaration, so each use costs constant
@@ -258,9 +284,14 @@ static int copyContent(RtxContext* pctxt, RtXmlReader* pReader, RtXmlpTextBuf* p
             if (evLevel == level)
                 return stat;
             break;
-        default: /* comments, processing instructions */
+        default: { /* comments, processing instructions */
+            RtXmlReaderMark* mark = (RtXmlReaderMark*)rtXmlRdStackGetTop(&pReader->mMarks);
+            if (kind == XMLRD_PI && pReader->mPos > mark->pos &&
+                !rawPIWellFormed(pReader->mpBuf + mark->pos, pReader->mPos - mark->pos))
+                return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
             stat = copyTo(pReader, pOut, pReader->mPos);
             break;
+        }
         }
     }
     return stat;

@@ -205,6 +205,11 @@ TEST(PullDecText, RawCopies) {
          "<p a=\"&lt;&#x41;&#66;&apos;\"/>"},
         {"outer declaration with a bare ampersand", "<w xmlns:q=\"urn:a&b\"><q:p/></w>", false,
          RTERR_BADVALUE, nullptr},
+        {"pi without a target", "<w><? a?><q/></w>", false, RTERR_BADVALUE, nullptr},
+        {"pi of three bytes", "<w>\n<?>\n</w>", false, RTERR_BADVALUE, nullptr},
+        {"pi target with a colon", "<w><?a:b c?></w>", false, RTERR_BADVALUE, nullptr},
+        {"pi target xml", "<w><?XmL a?></w>", false, RTERR_BADVALUE, nullptr},
+        {"pi target and data", "<w><?p-1 a?b?><?q?></w>", false, 0, "<?p-1 a?b?><?q?>"},
         {"outer declaration added", "<w xmlns:q='urn:&quot;\"'><q:p/></w>", false, 0,
          "<q:p xmlns:q=\"urn:&quot;&quot;\"/>"},
     };
