@@ -138,6 +138,15 @@ typedef struct RtXmlReaderMark {
      * then its index), 2 in mCharBuf (dataOff its index there). */
     uint8_t dataWhere;
     uint32_t dataOff;
+    /* Private: the element state at saving. A value read that fails may
+     * have gone on to the element's end tag or a child's start tag; the
+     * rewind takes the level, the open names and the pending tasks back. */
+    int32_t level, tagLevel, consumedLevel;
+    uint32_t qNameCount, qNameTextCount;
+    int16_t elemNsIndex;
+    OSBOOL nsPushed, emptyElement, charsNotExpected;
+    uint8_t delayedTasks[MAX_DELAYED_TASK_SIZE];
+    uint32_t delayedTaskCount, delayedTaskHead;
 } RtXmlReaderMark;
 
 /* The data cursor through which a decoder fetches the chunks of a value. */
@@ -220,6 +229,10 @@ typedef struct RtXmlReader {
     /* Stream input: the bytes of the names on mQNames, end to end, so that
      * opening and closing an element costs no heap call. */
     RtXmlReaderStack mQNameText;
+    /* Mark pushes that found no memory and are not yet reset: they stand
+     * on top of mMarks, so a rewind has nothing to return to and a reset
+     * drops one of them first. */
+    uint32_t mLostMarks;
 } RtXmlReader;
 
 /* ---- creation and reset ---- */
@@ -235,9 +248,9 @@ void rtXmlRdResetXmlReader(RtXmlReader* pReader);
 
 /* ---- events and stepping ---- */
 
-/* The main step: returns the new event's code, or a failure status (-1
- * without a recorded error where no token can begin or the input ended
- * inside a passed-over token). */
+/* The main step: returns the new event's code, or a failure status, which
+ * is recorded (-201 where no token can begin, -206 when the input ends
+ * inside a declaration, comment, processing instruction or DTD). */
 int rtXmlRdNext(RtXmlReader* pReader);
 
 /* Runs main steps until an event whose code has a bit in mask; -206 when the
@@ -272,7 +285,11 @@ int32_t rtXmlRdGetCurrentLevel(RtXmlReader* pReader);
 /* Whether the last event is a start tag directly followed by "</". */
 OSBOOL rtXmlRdIsEmpty(RtXmlReader* pReader);
 
-/* Saved positions: push, return to the newest (kept), drop the newest. */
+/* Saved positions: push, return to the newest (kept), drop the newest. The
+ * return also restores the element state of the saving (level, open names,
+ * pending tasks), so a value read that failed at the element's end tag can
+ * be tried again. A push without memory records -10 and leaves the reader
+ * failed with it; that mark counts as pushed, with nothing to return to. */
 void rtXmlRdMarkPos(RtXmlReader* pReader);
 void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader);
 void rtXmlRdResetMarkedPos(RtXmlReader* pReader);

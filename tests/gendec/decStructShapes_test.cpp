@@ -377,7 +377,8 @@ TEST(DecStructUnion, IntegerFirstThenText) {
     } cases[] = {
         {" 42 ", 1, 42, nullptr}, {"-7", 1, -7, nullptr},
         {"4x2", 2, 0, "4x2"},     {"123456789012", 2, 0, "123456789012"},
-        {nullptr, 2, 0, ""},
+        {nullptr, 2, 0, ""},      {"", 2, 0, ""},
+        {"<!-- c -->", 2, 0, ""}, {"<?pi x?>", 2, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content == nullptr ? "empty" : c.content);
