@@ -391,10 +391,16 @@ bool equalsLit(const char* p, uint32_t n, const char* lit) {
     return n == l && memcmp(p, lit, l) == 0;
 }
 
-/* Resolves the current start tag when needed. 0 or -10. */
+/* Resolves the current start tag when needed. 0 or -10 (recorded); without
+ * memory for the tag's declarations the names of the document cannot be
+ * resolved any more, so the reader stays failed. */
 int resolveIfNeeded(RtXmlReader* r) {
-    if (r->mElemNsIndex == XMLRD_NS_UNRESOLVED || r->mppResolvedURIs != r->mppNsURIs)
-        return rtXmlRdProcessStartElement(r);
+    if (r->mElemNsIndex == XMLRD_NS_UNRESOLVED || r->mppResolvedURIs != r->mppNsURIs) {
+        int stat = rtXmlRdProcessStartElement(r);
+        if (stat < 0)
+            r->mFailed = stat;
+        return stat;
+    }
     return 0;
 }
 
@@ -1434,6 +1440,13 @@ int rtXmlRdNext(RtXmlReader* pReader) {
     return (int)r->mLastEvent.kind;
 }
 
+int rtXmlRdFail(RtXmlReader* pReader, int stat) {
+    ctxtOf(pReader);
+    if (stat < 0 && pReader->mFailed == 0)
+        stepFailed(pReader, stat);
+    return stat;
+}
+
 void rtXmlRdAddDelayedTask(RtXmlReader* pReader, uint8_t task) {
     ctxtOf(pReader);
     RTX_ASSERT(pReader->mDelayedTaskCount < MAX_DELAYED_TASK_SIZE);
@@ -1801,7 +1814,7 @@ int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, int16_t* pNsInd
     ctxtOf(pReader);
     RTX_ASSERT(pName != 0);
     RtXmlReader* r = pReader;
-    resolveIfNeeded(r);
+    int stat = resolveIfNeeded(r);
     pName->value = rtXmlRdGetPtr(r, r->mLocalNameOff, nullptr);
     pName->length = r->mLocalNameLen;
     /* Asked for after the reader has moved on from the tag (the token mark
@@ -1812,8 +1825,8 @@ int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, int16_t* pNsInd
         pName->length = 0;
     }
     if (pNsIndex != nullptr)
-        *pNsIndex = r->mElemNsIndex;
-    return 0;
+        *pNsIndex = stat < 0 ? XMLRD_NS_UNKNOWN : r->mElemNsIndex;
+    return stat;
 }
 
 int rtXmlRdGetAttributeCount(RtXmlReader* pReader) {
@@ -1844,7 +1857,9 @@ int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, int16_t*
         pName->prefix.value = nullptr;
         pName->prefix.length = 0;
     }
-    resolveIfNeeded(r);
+    int stat = resolveIfNeeded(r);
+    if (stat < 0)
+        return stat;
     if (pNsIndex != nullptr) {
         if (a->nsIndex == 0 && a->prefixLen != 0) {
             a->nsIndex = rtXmlRdGetNamespaceIndex(r, pName->prefix.value, a->prefixLen);
@@ -1887,7 +1902,9 @@ int rtXmlRdGetXSITypeAttr(RtXmlReader* pReader, char** ppTypeName, int16_t* pNsI
         *ppTypeName = nullptr;
     if (pNsIndex != nullptr)
         *pNsIndex = XMLRD_NS_UNKNOWN;
-    resolveIfNeeded(r);
+    int stat = resolveIfNeeded(r);
+    if (stat < 0)
+        return stat;
     for (uint32_t i = 0; i < r->mAttrs.count; i++) {
         RtXmlReaderAttr* a = attrAt(r, i);
         if (a->nsIndex != 0 || a->prefixLen == 0)

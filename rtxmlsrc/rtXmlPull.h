@@ -253,6 +253,12 @@ void rtXmlRdResetXmlReader(RtXmlReader* pReader);
  * inside a declaration, comment, processing instruction or DTD). */
 int rtXmlRdNext(RtXmlReader* pReader);
 
+/* Leaves the reader failed with stat (negative), as a failure of its own
+ * would: every later step returns it. For a user of the reader that cannot
+ * go on, such as one without memory for its copy of the reader's state.
+ * Returns stat. */
+int rtXmlRdFail(RtXmlReader* pReader, int stat);
+
 /* Runs main steps until an event whose code has a bit in mask; -206 when the
  * document ends first. Start tags below maxLevel (when >= 0) are skipped
  * whole. With mask not containing 4, non-blank text fails with -201. */
@@ -302,14 +308,17 @@ int rtXmlRdProcessDelayedTasks(RtXmlReader* pReader);
 /* ---- names, attributes and namespaces ---- */
 
 /* Local name of the current tag and the current element's namespace index
- * (resolved first when needed). Returns 0. */
+ * (resolved first when needed). Returns 0, or -10 (recorded) when the
+ * tag's namespace declarations find no memory: the index is then unknown
+ * and the reader stays failed. */
 int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, /* OUT */
                       int16_t* pNsIndex);                        /* OUT, or null */
 
 /* Number of attributes of the current start tag, or -205 (recorded). */
 int rtXmlRdGetAttributeCount(RtXmlReader* pReader);
 
-/* Name parts and namespace index of attribute idx. 0, -205 or -20. */
+/* Name parts and namespace index of attribute idx. 0, -205, -20 or -10
+ * (as rtXmlRdGetTagName). */
 int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, /* OUT */
                             int16_t* pNsIndex,                          /* OUT, or null */
                             uint32_t idx);
