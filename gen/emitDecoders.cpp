@@ -412,7 +412,18 @@ void printSimpleAttrStep(DecoderEmit& e) {
     printXsiStep(e);
 }
 
+/* A nillable element carrying xsi:nil="true" is refused: its record has
+ * no way to hold nil, and an empty value in its place would change it. */
+static void printNilRefusal(DecoderEmit& e, const Member& m) {
+    if (!m.nillable || m.attribute) {
+        return;
+    }
+    e.p().print("stat = rtXmlpRefuseXSINil(pctxt);\n");
+    printReturnIfFailed(e);
+}
+
 void printValueRead(DecoderEmit& e, const Member& m, CKind kind, const std::string& target) {
+    printNilRefusal(e, m);
     if (kind == CKind::Text && m.ws != WhiteSpace::Preserve) {
         e.p().print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
                     {{"ws", std::to_string(wsMode(m.ws))}});
@@ -484,9 +495,11 @@ void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std:
         printReturnIfFailed(e);
         p.print("endTag = FALSE;\n");
     } else if (m.kind == CKind::Record) {
+        printNilRefusal(e, m);
         p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.record)}, {"t", target}});
         printReturnIfFailed(e);
     } else if (!m.enumName.empty()) {
+        printNilRefusal(e, m);
         p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.enumName)}, {"t", target}});
         printReturnIfFailed(e);
     } else {

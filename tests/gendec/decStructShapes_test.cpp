@@ -417,6 +417,59 @@ TEST(DecStructUnion, EarlierErrorsSurviveTheTextAlternative) {
     }
 }
 
+// ---------------------------------------------------------------- nil
+
+// The records hold no nil: a nillable element that says xsi:nil="true" (or
+// "1") is refused with -14 rather than echoed as an empty value; "false"
+// and "0" decode as before, and so does a nil on an element that is not
+// nillable (firstName) or a "nil" attribute of another namespace.
+TEST(DecStructNil, NilOnANillableElementIsRefused) {
+    const std::string xsi = "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' ";
+    const struct {
+        std::string firstAttrs, middleAttrs;
+        const char* middle; // content of middleName, null for <middleName/>
+        int status;
+    } cases[] = {
+        {"", xsi + "xsi:nil='true'", nullptr, RTERR_BADVALUE},
+        {"", xsi + "xsi:nil='1'", nullptr, RTERR_BADVALUE},
+        {"", xsi + "xsi:nil=' true '", "", RTERR_BADVALUE},
+        {"", xsi + "a='1' xsi:nil='true'", "", RTERR_BADVALUE},
+        {"", xsi + "xsi:nil='maybe'", "J", RTERR_BADVALUE},
+        {"", xsi + "xsi:nil='false'", "J", 0},
+        {"", xsi + "xsi:nil='0'", "J", 0},
+        {"", "xmlns:x='urn:x' x:nil='true'", "J", 0},
+        {"", "", "J", 0},
+        {xsi + "xsi:nil='true'", "", "J", 0},
+    };
+    for (const auto& c : cases) {
+        std::string content = elem("firstName", "P", c.firstAttrs) +
+                              elem("middleName", c.middle, c.middleAttrs) + elem("lastName", "D");
+        SCOPED_TRACE(content);
+        auto check = [&](DecSession& s, int stat, const RtXmlString& middle) {
+            EXPECT_EQ(c.status, stat);
+            if (c.status == 0) {
+                EXPECT_EQ(c.middle == nullptr ? "" : c.middle, text(middle));
+                EXPECT_EQ(Statuses{}, s.statuses());
+            } else {
+                EXPECT_EQ(c.status, s.statuses().front());
+                ASSERT_NE(nullptr, s.newest());
+                ASSERT_NE(nullptr, s.newest()->elemName);
+                EXPECT_NE(std::string::npos, std::string(s.newest()->elemName).find("middleName"))
+                    << s.newest()->elemName;
+            }
+        };
+        decodeEcho(ECHO(NillableElement), elem("nillableMiddleName", content.c_str()),
+                   [&](DecSession& s, echoNillableElement_ELEM& v, int stat) {
+                       check(s, stat, v.nillableMiddleName.middleName);
+                   });
+        decodeEcho(ECHO(NillableOptionalElement),
+                   elem("nillableOptionalMiddleName", content.c_str()),
+                   [&](DecSession& s, echoNillableOptionalElement_ELEM& v, int stat) {
+                       check(s, stat, v.nillableOptionalMiddleName.middleName);
+                   });
+    }
+}
+
 // ------------------------------------------------------- empty and mixed
 
 TEST(DecStructEmpty, OnlyAnEmptyElementIsAccepted) {
