@@ -5,6 +5,8 @@
  * is refused rather than narrowed. */
 #include "rtXmlpDecDecimal.h"
 
+#include "rtXmlContext.h"
+#include "rtXmlDecimalFmt.h"
 #include "rtXmlpUtil.h"
 
 #include <charconv>
@@ -168,6 +170,35 @@ static bool holdsUnchanged(double value, const char* text) {
     return sameDigits(in, back);
 }
 
+/* TRUE when the writer's decimal form (no format, no pending facets: at
+ * most 16 significant and 10 fraction digits) gives the value back as the
+ * text it was read from, so that an echo of it changes nothing. The
+ * context's pending one-shot facets belong to a later write and are kept. */
+static bool writesBackUnchanged(RtxContext* pctxt, double value, const char* text) {
+    RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    if (pInfo == nullptr)
+        return true; /* no writer on this context */
+    int32_t pendingTotal = pInfo->totalDigits;
+    int32_t pendingFraction = pInfo->fractionDigits;
+    pInfo->totalDigits = -1;
+    pInfo->fractionDigits = -1;
+    char written[512];
+    uint32_t errors = rtxErrGetErrorCnt(pctxt);
+    int stat = rtXmlEncDecimalValue(pctxt, value, nullptr, written, (int)sizeof(written));
+    pInfo->totalDigits = pendingTotal;
+    pInfo->fractionDigits = pendingFraction;
+    if (stat != 0) {
+        /* the refusal below is the one to report */
+        rtxErrResetLastErrors(pctxt, (int)(rtxErrGetErrorCnt(pctxt) - errors));
+        return false;
+    }
+    DecimalDigits in = significantDigits(text, strlen(text));
+    DecimalDigits back = significantDigits(written, strlen(written));
+    if (in.count == 0 || back.count == 0)
+        return in.count == back.count;
+    return sameDigits(in, back);
+}
+
 int rtXmlpDecDecimal(RtxContext* pctxt, double* pvalue, int totalDigits, int fractionDigits) {
     if (totalDigits < 0)
         totalDigits = INT_MAX;
@@ -189,7 +220,8 @@ int rtXmlpDecDecimal(RtxContext* pctxt, double* pvalue, int totalDigits, int fra
         const char* text = rtXmlpTextBufCStr(&st.text);
         if (text == nullptr)
             stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
-        else if (std::isinf(value = rtXmlpStrToDouble(text)) || !holdsUnchanged(value, text))
+        else if (std::isinf(value = rtXmlpStrToDouble(text)) || !holdsUnchanged(value, text) ||
+                 !writesBackUnchanged(pctxt, value, text))
             stat = LOG_RTXMLPERRNEW(pctxt, RTERR_TOOBIG);
         if (stat != 0)
             value = 0.0;

@@ -156,14 +156,24 @@ TEST(PullDecTyped, Decimal) {
          "0"},
         {"below the smallest", decimal(-1, -1), ("0." + std::string(330, '0') + "1").c_str(),
          RTERR_TOOBIG, "0"},
-        {"17 digits", decimal(-1, -1), "0.30000000000000004", 0, realOf(0.30000000000000004)},
+        /* The writer gives a decimal back with at most 16 significant and
+         * 10 fraction digits: a value it would write otherwise is refused,
+         * so that its echo cannot change it. */
+        {"17 digits", decimal(-1, -1), "0.30000000000000004", RTERR_TOOBIG, "0"},
+        {"11 fraction digits", decimal(-1, -1), "0.00000000001", RTERR_TOOBIG, "0"},
+        {"13 fraction digits", decimal(-1, -1), "0.1234567890123", RTERR_TOOBIG, "0"},
+        {"10 fraction digits", decimal(-1, -1), "0.1234567891", 0, realOf(0.1234567891)},
+        {"15 digits", decimal(-1, -1), "12345.6789012345", 0, realOf(12345.6789012345)},
         {"one tenth", decimal(-1, -1), "0.1", 0, realOf(0.1)},
         {"trailing zeros", decimal(-1, -1), "1.250", 0, "1.25"},
         {"inner zeros", decimal(-1, -1), "1000.0002", 0, realOf(1000.0002)},
         {"plus integer", decimal(-1, -1), "+42", 0, "42"},
         {"negative zero", decimal(-1, -1), "-0.0", 0, "-0"},
         {"leading zeros", decimal(-1, -1), "000.000100", 0, realOf(0.0001)},
-        {"ten to the 23", decimal(-1, -1), ("1" + std::string(23, '0')).c_str(), 0, realOf(1e23)},
+        /* the double nearest 10^23 is 9.9999999999999992e22, which the
+         * writer's 16 digits cannot give back as 10^23 */
+        {"ten to the 23", decimal(-1, -1), ("1" + std::string(23, '0')).c_str(), RTERR_TOOBIG, "0"},
+        {"ten to the 22", decimal(-1, -1), ("1" + std::string(22, '0')).c_str(), 0, realOf(1e22)},
         {"ten to the 23 plus one", decimal(-1, -1), ("1" + std::string(22, '0') + "1").c_str(),
          RTERR_TOOBIG, "0"},
         {"two points", decimal(-1, -1), "1.2.3", RTERR_INVCHAR, "0"},
