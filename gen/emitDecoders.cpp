@@ -33,41 +33,6 @@ int wsMode(WhiteSpace ws) {
     return 0;
 }
 
-/* A bound a value must keep: "value <op> literal". */
-struct Bound {
-    std::string op;
-    std::string literal;
-};
-
-/* The bounds of range facets given as (facet name, value). */
-std::vector<Bound> rangeBounds(const std::vector<std::pair<std::string, std::string>>& facets) {
-    static const std::map<std::string, std::string> kOps = {{"minInclusive", ">="},
-                                                            {"maxInclusive", "<="},
-                                                            {"minExclusive", ">"},
-                                                            {"maxExclusive", "<"}};
-    std::vector<Bound> out;
-    for (const auto& [facet, value] : facets) {
-        auto op = kOps.find(facet);
-        if (op != kOps.end()) {
-            out.push_back({op->second, value});
-        }
-    }
-    return out;
-}
-
-/* Bounds a built-in integer type implies beyond its C type. */
-std::vector<Bound> builtinBounds(const std::string& builtin) {
-    return rangeBounds(builtinRangeFacets(builtin));
-}
-
-/* Bounds of a restriction: its base type's and its own range facets. */
-std::vector<Bound> restrictionBounds(const SimpleType& st) {
-    std::vector<std::pair<std::string, std::string>> facets =
-        builtinRangeFacets(localPart(st.base));
-    facets.insert(facets.end(), st.facets.begin(), st.facets.end());
-    return rangeBounds(facets);
-}
-
 /* The value read at `addr` (the address of the value) with its arguments;
  * decimal limits are the facets' or -1 (no limit). */
 std::string readCall(CKind kind, const std::string& addr, const std::string& total = "-1",
@@ -108,13 +73,13 @@ const EnumLayout* findEnum(const Schema& s, const std::string& name) {
 
 /* The bound checks of a value after a successful read: outside a bound
  * the field path and the value are staged and -16 is returned. */
-void printBoundChecks(DecoderEmit& e, const std::vector<Bound>& bounds, CKind kind,
+void printBoundChecks(DecoderEmit& e, const std::vector<RangeBound>& bounds, CKind kind,
                       const std::string& value, const std::string& path) {
-    for (const Bound& b : bounds) {
+    for (const RangeBound& b : bounds) {
         e.p().print("if (!($value$ $op$ $lit$)) {\n",
-                    {{"value", value}, {"op", b.op}, {"lit", b.literal}});
+                    {{"value", value}, {"op", b.keeps}, {"lit", b.value}});
         e.p().indent();
-        printConstraintFailure(e, path, valueParmFunction(kind) + "(pctxt, " + value + ")");
+        printConstraintFailure(e, path, errParmAdder(kind) + "(pctxt, " + value + ")");
         e.p().outdent();
         e.p().print("}\n");
     }
@@ -270,7 +235,7 @@ void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
         /* a token list's failure is passed on as it is */
         printReturnIfFailed(e);
     }
-    std::vector<Bound> bounds = builtinBounds(m.builtin);
+    std::vector<RangeBound> bounds = rangeBounds(m.builtin);
     if (!bounds.empty()) {
         e.p().print("if (stat == 0) {\n");
         e.p().indent();
@@ -442,21 +407,6 @@ void printConstraintFailure(DecoderEmit& e, const std::string& path, const std::
                 {{"path", cString(path)}, {"parm", valueParm}});
 }
 
-std::string valueParmFunction(CKind kind) {
-    switch (kind) {
-    case CKind::I64:
-        return "rtxErrAddInt64Parm";
-    case CKind::U64:
-        return "rtxErrAddUInt64Parm";
-    case CKind::U8:
-    case CKind::U16:
-    case CKind::U32:
-        return "rtxErrAddUIntParm";
-    default:
-        return "rtxErrAddIntParm";
-    }
-}
-
 void printDecoderEnd(DecoderEmit& e) {
     e.p().print("return stat;\n");
     e.p().outdent();
@@ -492,7 +442,7 @@ void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std:
     } else {
         printValueRead(e, m, m.kind, target);
         printReturnIfFailed(e);
-        printBoundChecks(e, builtinBounds(m.builtin), m.kind, target, fieldPath(l, m));
+        printBoundChecks(e, rangeBounds(m.builtin), m.kind, target, fieldPath(l, m));
     }
     if (m.optional) {
         p.print("pvalue->presence.$flag$ = 1;\n", {{"flag", m.flag}});
@@ -581,7 +531,6 @@ class DecodersEmitter {
     }
 
     std::vector<GeneratedFile> run() {
-        patterns();
         for (const EnumLayout& en : s_.enums) {
             enumDecoder(en);
         }
@@ -629,28 +578,6 @@ class DecodersEmitter {
         return p.text();
     }
 
-    /* Pattern texts: one object per distinct text, so the context's
-     * pattern cache finds each compiled pattern again by its address. */
-    void patterns() {
-        for (const SimpleType& st : m_.simples) {
-            std::string pat = facet(st, "pattern");
-            if (!pat.empty() && patternNames_.count(pat) == 0) {
-                std::string name = module_ + "_PATTERN_" + std::to_string(patternNames_.size() + 1);
-                patternNames_[pat] = name;
-                patternOrder_.push_back(pat);
-            }
-        }
-        if (patternOrder_.empty()) {
-            return;
-        }
-        Printer& p = e_.piece();
-        p.print("\n/* Pattern texts of the restrictions. */\n");
-        for (const std::string& pat : patternOrder_) {
-            p.print("const char $name$[] = $text$;\n",
-                    {{"name", patternNames_[pat]}, {"text", cString(pat)}});
-        }
-    }
-
     void enumDecoder(const EnumLayout& en) {
         const std::string& name = en.type->name;
         e_.piece();
@@ -682,7 +609,7 @@ class DecodersEmitter {
                     "    LOG_RTERRNEW(pctxt, RTERR_INVENUM);\n"
                     "    return LOG_RTERR(pctxt, RTERR_INVENUM);\n"
                     "}\n",
-                    {{"test", enumTestEnum(name)}, {"parm", valueParmFunction(en.width)}});
+                    {{"test", enumTestEnum(name)}, {"parm", errParmAdder(en.width)}});
         }
         printDecoderEnd(e_);
     }
@@ -712,7 +639,7 @@ class DecodersEmitter {
                         "    rtxErrAddStrParm(pctxt, pvalue->value);\n"
                         "    return LOG_RTERRNEW(pctxt, RTERR_PATMATCH);\n"
                         "}\n",
-                        {{"pat", patternNames_.at(pattern)}, {"name", cString(st.name)}});
+                        {{"pat", s_.patternConst(pattern)}, {"name", cString(st.name)}});
             }
             static const std::pair<const char*, const char*> kLengths[] = {
                 {"length", "=="}, {"minLength", ">="}, {"maxLength", "<="}};
@@ -746,13 +673,13 @@ class DecodersEmitter {
                     "}\n"
                     "rtXmlpRewindToMarkedPos(pctxt);\n"
                     "rtXmlpResetMarkedPos(pctxt);\n",
-                    {{"pat", patternNames_.at(pattern)}, {"path", cString(kNumberPatternPath)}});
+                    {{"pat", s_.patternConst(pattern)}, {"path", cString(kNumberPatternPath)}});
             }
             std::string read = readCall(kind, "pvalue", facet(st, "totalDigits", "-1"),
                                         facet(st, "fractionDigits", "-1"));
             p.print("stat = $read$;\n", {{"read", read}});
             printReturnIfFailed(e_);
-            printBoundChecks(e_, restrictionBounds(st), kind, "*pvalue", st.name);
+            printBoundChecks(e_, rangeBounds(localPart(st.base), &st), kind, "*pvalue", st.name);
         }
         printDecoderEnd(e_);
     }
@@ -765,7 +692,7 @@ class DecodersEmitter {
         if (child.kind == CKind::Record || !child.enumName.empty()) {
             return "type-child";
         }
-        return builtinBounds(child.builtin).empty() ? "value-child" : "bounded value-child";
+        return rangeBounds(child.builtin).empty() ? "value-child" : "bounded value-child";
     }
 
     void sequenceDecoder(const Layout& l, DecoderShape shape) {
@@ -873,14 +800,6 @@ class DecodersEmitter {
                 "\n"
                 "#include \"$records$.h\"\n",
                 {{"guard", guard}, {"records", m_.module}});
-        if (!patternOrder_.empty()) {
-            h.print("\n/* Pattern texts of the restrictions (one object each, so the pattern\n"
-                    " * cache of a context finds them by address). */\n");
-            for (const std::string& pat : patternOrder_) {
-                h.print("extern const char $name$[]; /* $text$ */\n",
-                        {{"name", patternNames_.at(pat)}, {"text", pat}});
-            }
-        }
         h.print("\n/* Type decoders: the start tag was consumed by the caller's lookup; the\n"
                 " * decoder reads the attributes and the content up to the end tag, which\n"
                 " * the caller matches. 0 or a negative status. */\n");
@@ -928,8 +847,6 @@ class DecodersEmitter {
     SourceSplitter split_;
     DecoderEmit e_;
     Printer header_;
-    std::map<std::string, std::string> patternNames_;
-    std::vector<std::string> patternOrder_;
 };
 
 } // namespace

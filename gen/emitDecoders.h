@@ -134,10 +134,6 @@ void printReturnIfFailed(DecoderEmit& e);
  * LOG_RTERRNEW(pctxt, RTERR_CONSVIO) (-16). */
 void printConstraintFailure(DecoderEmit& e, const std::string& path, const std::string& valueParm);
 
-/* The rtxErrAdd*Parm function that stages a value of this kind as
- * decimal text (Int, UInt, Int64, UInt64). */
-std::string valueParmFunction(CKind kind);
-
 /* return stat; } */
 void printDecoderEnd(DecoderEmit& e);
 

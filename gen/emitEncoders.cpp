@@ -418,7 +418,7 @@ class EncodersEmitter {
                   {"ref", modelRef(m_, *e.type)},
                   {"toString", enumToString(name)},
                   {"test", enumTestEnum(name)},
-                  {"adder", parmAdder(e.width)},
+                  {"adder", errParmAdder(e.width)},
                   {"writer", kindInfo(e.width).encElem}};
         p.print("\n$ref$$sig$\n{\n", v);
         if (e.text) {

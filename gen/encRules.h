@@ -61,8 +61,6 @@ std::string valueCall(CKind kind, const Ref& ref, const std::string& name, const
                       const NumFormat* format);
 /* The runtime's attribute writer for an attribute member. */
 std::string attrCall(const Member& m, const Ref& ref);
-/* rtxErrAdd...Parm of an integer kind. */
-std::string parmAdder(CKind kind);
 
 enum class WrapperForm {
     ValueChild,

@@ -680,30 +680,24 @@ class Analyzer {
                 merged.emplace_back(v.first, v.first);
             }
         }
-        auto literal = [&](__int128 x) {
-            bool neg = x < 0;
-            unsigned __int128 u = neg ? static_cast<unsigned __int128>(-(x + 1)) + 1
-                                      : static_cast<unsigned __int128>(x);
+        auto digitsOf = [](unsigned __int128 u) {
             std::string digits;
             do {
                 digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
                 u /= 10;
             } while (u != 0);
-            if (el.width == CKind::I32) {
-                /* -2147483648 is not a literal of int; write it as an expression */
-                return neg ? (x == INT32_MIN ? std::string("(-2147483647 - 1)") : "-" + digits)
-                           : digits;
+            return digits;
+        };
+        auto literal = [&](__int128 x) {
+            if (x >= 0) {
+                return integerLiteral(el.width, digitsOf(static_cast<unsigned __int128>(x)));
             }
-            if (el.width == CKind::U32) {
-                return digits + "u";
+            if (x == lo) {
+                /* the type's least value is no literal of it; write it as an expression */
+                std::string below = digitsOf(static_cast<unsigned __int128>(-(x + 1)));
+                return "(-" + integerLiteral(el.width, below) + " - 1)";
             }
-            if (el.width == CKind::I64) {
-                return neg ? (x == static_cast<__int128>(INT64_MIN)
-                                  ? std::string("(-INT64_C(9223372036854775807) - 1)")
-                                  : "-INT64_C(" + digits + ")")
-                           : "INT64_C(" + digits + ")";
-            }
-            return "UINT64_C(" + digits + ")";
+            return "-" + integerLiteral(el.width, digitsOf(static_cast<unsigned __int128>(-x)));
         };
         for (const auto& r : merged) {
             el.ranges.emplace_back(literal(r.first), literal(r.second));
@@ -965,51 +959,64 @@ namespace {
 
 /* Rows in the order of CKind; kindInfo checks the order. */
 const KindInfo kKinds[] = {
-    {CKind::Presence, "uint32_t", InitAction::ClearPresence, false, "", "", "", ""},
+    {CKind::Presence, "uint32_t", InitAction::ClearPresence, false, "", "", "", "",
+     ValueArgs::None, "", "", "", ""},
     {CKind::Text, "RtXmlString", InitAction::ClearText, false, "rtXmlEncString",
-     "rtXmlEncUTF8Attr2", "rtXmlpDecXmlStr", "rtxPrintCharStr"},
+     "rtXmlEncUTF8Attr2", "rtXmlpDecXmlStr", "rtxPrintCharStr", ValueArgs::Text, "", "", "", ""},
     {CKind::Raw, "RtXmlString", InitAction::ClearText, false, "rtXmlEncAny", "", "rtXmlpDecAny",
-     "rtxPrintCharStr"},
+     "rtxPrintCharStr", ValueArgs::Text, "", "", "", ""},
     {CKind::HexBinary, "RtxOctets", InitAction::ClearOctets, false, "rtXmlEncHexBinary",
-     "rtXmlEncHexBinaryAttr", "rtXmlpDecDynHexStr", "rtxPrintHexBinary"},
+     "rtXmlEncHexBinaryAttr", "rtXmlpDecDynHexStr", "rtxPrintHexBinary", ValueArgs::Octets, "",
+     "", "", ""},
     {CKind::Base64Binary, "RtxOctets", InitAction::ClearOctets, false, "rtXmlEncBase64Binary",
-     "rtXmlEncBase64BinaryAttr", "rtXmlpDecDynBase64Str", "rtxPrintHexBinary"},
+     "rtXmlEncBase64BinaryAttr", "rtXmlpDecDynBase64Str", "rtxPrintHexBinary", ValueArgs::Octets,
+     "", "", "", ""},
     {CKind::Bool, "OSBOOL", InitAction::Keep, true, "rtXmlEncBool", "rtXmlEncBoolAttr",
-     "rtXmlpDecBool", "rtxPrintBoolean"},
+     "rtXmlpDecBool", "rtxPrintBoolean", ValueArgs::Value, "", "", "", ""},
     {CKind::Decimal, "double", InitAction::Keep, true, "rtXmlEncDecimal", "rtXmlEncDecimalAttr",
-     "rtXmlpDecDecimal", "rtxPrintReal"},
+     "rtXmlpDecDecimal", "rtxPrintReal", ValueArgs::Real, "", "", "", ""},
     {CKind::Float, "double", InitAction::Keep, true, "rtXmlEncFloat", "rtXmlEncFloatAttr",
-     "rtXmlpDecDouble", "rtxPrintReal"},
+     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", ""},
     {CKind::Double, "double", InitAction::Keep, true, "rtXmlEncDouble", "rtXmlEncDoubleAttr",
-     "rtXmlpDecDouble", "rtxPrintReal"},
+     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", ""},
     {CKind::I8, "int8_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr", "rtXmlpDecInt8",
-     "rtxPrintInteger"},
+     "rtxPrintInteger", ValueArgs::Value, "int32_t", "rtxErrAddIntParm", "", ""},
     {CKind::I16, "int16_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr",
-     "rtXmlpDecInt16", "rtxPrintInteger"},
+     "rtXmlpDecInt16", "rtxPrintInteger", ValueArgs::Value, "int32_t", "rtxErrAddIntParm", "", ""},
     {CKind::I32, "int32_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr",
-     "rtXmlpDecInt", "rtxPrintInteger"},
+     "rtXmlpDecInt", "rtxPrintInteger", ValueArgs::Value, "", "rtxErrAddIntParm", "", ""},
     {CKind::I64, "int64_t", InitAction::Keep, true, "rtXmlEncInt64", "rtXmlEncInt64Attr",
-     "rtXmlpDecInt64", "rtxPrintInt64"},
+     "rtXmlpDecInt64", "rtxPrintInt64", ValueArgs::Value, "", "rtxErrAddInt64Parm", "INT64_C(",
+     ")"},
     {CKind::U8, "uint8_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
-     "rtXmlpDecUInt8", "rtxPrintUnsigned"},
+     "rtXmlpDecUInt8", "rtxPrintUnsigned", ValueArgs::Value, "uint32_t", "rtxErrAddUIntParm", "",
+     "u"},
     {CKind::U16, "uint16_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
-     "rtXmlpDecUInt16", "rtxPrintUnsigned"},
+     "rtXmlpDecUInt16", "rtxPrintUnsigned", ValueArgs::Value, "uint32_t", "rtxErrAddUIntParm", "",
+     "u"},
     {CKind::U32, "uint32_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
-     "rtXmlpDecUInt", "rtxPrintUnsigned"},
+     "rtXmlpDecUInt", "rtxPrintUnsigned", ValueArgs::Value, "", "rtxErrAddUIntParm", "", "u"},
     {CKind::U64, "uint64_t", InitAction::Keep, true, "rtXmlEncUInt64", "rtXmlEncUInt64Attr",
-     "rtXmlpDecUInt64", "rtxPrintUInt64"},
+     "rtXmlpDecUInt64", "rtxPrintUInt64", ValueArgs::Value, "", "rtxErrAddUInt64Parm",
+     "UINT64_C(", ")"},
     {CKind::Code16, "uint16_t", InitAction::Keep, true, "rtXmlEncUTF8Str", "rtXmlEncUTF8Attr2",
-     "rtXmlpDecDynUTF8Str", "rtxPrintCharStr"},
+     "rtXmlpDecDynUTF8Str", "rtxPrintCharStr", ValueArgs::Code, "", "", "", ""},
     {CKind::BigIntText, "const char*", InitAction::NullPointer, false, "rtXmlEncBigInt", "",
-     "rtXmlpDecBigInt", "rtxPrintCharStr"},
-    {CKind::List, "RtxDList", InitAction::InitList, false, "", "", "rtXmlpDecXmlStrList", ""},
-    {CKind::Array, "", InitAction::ClearCount, false, "", "", "", ""},
-    {CKind::Choice, "", InitAction::ClearChoice, false, "", "", "", ""},
-    {CKind::Record, "", InitAction::InitRecord, false, "", "", "", ""},
+     "rtXmlpDecBigInt", "rtxPrintCharStr", ValueArgs::Value, "", "", "", ""},
+    {CKind::List, "RtxDList", InitAction::InitList, false, "", "", "rtXmlpDecXmlStrList", "",
+     ValueArgs::None, "", "", "", ""},
+    {CKind::Array, "", InitAction::ClearCount, false, "", "", "", "", ValueArgs::None, "", "", "",
+     ""},
+    {CKind::Choice, "", InitAction::ClearChoice, false, "", "", "", "", ValueArgs::None, "", "",
+     "", ""},
+    {CKind::Record, "", InitAction::InitRecord, false, "", "", "", "", ValueArgs::None, "", "", "",
+     ""},
     {CKind::NsAttrs, "RtxDList", InitAction::InitList, false, "rtXmlEncNSAttrs", "", "",
-     "rtxPrintNSAttrs"},
-    {CKind::ElemOrder, "uint8_t", InitAction::NumberOrder, false, "", "", "", ""},
-    {CKind::Placeholder, "uint32_t", InitAction::Keep, false, "", "", "", ""},
+     "rtxPrintNSAttrs", ValueArgs::None, "", "", "", ""},
+    {CKind::ElemOrder, "uint8_t", InitAction::NumberOrder, false, "", "", "", "", ValueArgs::None,
+     "", "", "", ""},
+    {CKind::Placeholder, "uint32_t", InitAction::Keep, false, "", "", "", "", ValueArgs::None, "",
+     "", "", ""},
 };
 
 } // namespace
@@ -1046,17 +1053,53 @@ WhiteSpace whiteSpaceOf(const std::string& builtin) {
     return WhiteSpace::Collapse;
 }
 
-std::vector<std::pair<std::string, std::string>> builtinRangeFacets(const std::string& builtin) {
+bool isIntegerKind(CKind kind) {
+    return kindInfo(kind).errParm[0] != '\0';
+}
+
+std::string errParmAdder(CKind kind) {
+    if (!isIntegerKind(kind)) {
+        throw ModelError("echogen: internal error: no parameter adder for a kind that is no "
+                         "integer");
+    }
+    return kindInfo(kind).errParm;
+}
+
+std::string integerLiteral(CKind kind, const std::string& digits) {
+    const KindInfo& k = kindInfo(kind);
+    return k.litOpen + digits + k.litClose;
+}
+
+std::vector<RangeBound> rangeBounds(const std::string& builtin, const SimpleType* restriction) {
+    static const RangeBound kFacets[] = {{"minInclusive", "", ">=", "<"},
+                                         {"maxInclusive", "", "<=", ">"},
+                                         {"minExclusive", "", ">", "<="},
+                                         {"maxExclusive", "", "<", ">="}};
+    auto bound = [](const std::string& facet, const std::string& value) {
+        for (const RangeBound& f : kFacets) {
+            if (f.facet == facet) {
+                return RangeBound{facet, value, f.keeps, f.breaks};
+            }
+        }
+        return RangeBound{};
+    };
+    std::vector<RangeBound> out;
     if (builtin == "nonPositiveInteger") {
-        return {{"maxInclusive", "0"}};
+        out.push_back(bound("maxInclusive", "0"));
+    } else if (builtin == "negativeInteger") {
+        out.push_back(bound("maxInclusive", "-1"));
+    } else if (builtin == "positiveInteger") {
+        out.push_back(bound("minInclusive", "1"));
     }
-    if (builtin == "negativeInteger") {
-        return {{"maxInclusive", "-1"}};
+    if (restriction != nullptr) {
+        for (const auto& [facet, value] : restriction->facets) {
+            RangeBound b = bound(facet, value);
+            if (!b.facet.empty()) {
+                out.push_back(b);
+            }
+        }
     }
-    if (builtin == "positiveInteger") {
-        return {{"minInclusive", "1"}};
-    }
-    return {};
+    return out;
 }
 
 WhiteSpace whiteSpaceNamed(const std::string& name) {

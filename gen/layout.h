@@ -59,6 +59,16 @@ enum class InitAction {
     NumberOrder,   /* the all group's order 0, 1, 2, ... */
 };
 
+/* How the runtime's writers and print services take a value of a kind. */
+enum class ValueArgs {
+    Text,   /* an RtXmlString: an element writer takes its address, the others its text */
+    Octets, /* its numocts and data */
+    Real,   /* the double; a writer takes a number format after it */
+    Value,  /* the value itself */
+    Code,   /* an enumeration code: the text its table holds for it */
+    None,   /* a structured kind: no runtime service takes it */
+};
+
 /* One row per value kind: how the generated code holds, initializes,
  * writes, reads and prints a value of that kind. An empty name means the
  * kind has no such service (a structured kind is handled by its record's
@@ -72,9 +82,24 @@ struct KindInfo {
     const char* encAttr; /* runtime encoder of an attribute holding the value */
     const char* dec;     /* runtime value decoder */
     const char* print;   /* print service */
+    ValueArgs args;      /* how the writers and print services take the value */
+    const char* widen;   /* C type a narrow integer is widened to for a print service */
+    const char* errParm; /* rtxErrAdd...Parm staging a value of an integer kind */
+    const char* litOpen; /* an integer literal of the kind: litOpen digits litClose */
+    const char* litClose;
 };
 
 const KindInfo& kindInfo(CKind kind);
+
+/* The integer kinds: those whose values can be staged as error parameters. */
+bool isIntegerKind(CKind kind);
+
+/* The rtxErrAdd...Parm of an integer kind; an internal error for another. */
+std::string errParmAdder(CKind kind);
+
+/* An integer literal of a kind from decimal digits with an optional '-'
+ * (-5 -> INT64_C(-5) for I64, 7 -> 7u for U32). */
+std::string integerLiteral(CKind kind, const std::string& digits);
 
 /* White-space handling of a value's type. */
 enum class WhiteSpace { Preserve, Replace, Collapse };
@@ -214,11 +239,21 @@ std::string cType(CKind kind);
 /* White-space handling of a built-in type by its xsd local name. */
 WhiteSpace whiteSpaceOf(const std::string& builtin);
 
-/* Range facets a built-in integer type implies beyond the range of the C
- * type that holds it, as (facet name, value): nonPositiveInteger
- * maxInclusive 0, negativeInteger maxInclusive -1, positiveInteger
- * minInclusive 1; none for the others. */
-std::vector<std::pair<std::string, std::string>> builtinRangeFacets(const std::string& builtin);
+/* One bound a range facet sets on a value. */
+struct RangeBound {
+    std::string facet;  /* minInclusive, maxInclusive, minExclusive or maxExclusive */
+    std::string value;  /* the bound as the model writes it */
+    const char* keeps;  /* "value <keeps> bound" holds within the bound (>=, <=, >, <) */
+    const char* breaks; /* "value <breaks> bound" holds outside it (<, >, <=, >=) */
+};
+
+/* The bounds a value must keep: first those its built-in type (xsd local
+ * name) implies beyond the range of the C type that holds it
+ * (nonPositiveInteger maxInclusive 0, negativeInteger maxInclusive -1,
+ * positiveInteger minInclusive 1), then the range facets of its
+ * restriction, if it has one, in facet-name order. */
+std::vector<RangeBound> rangeBounds(const std::string& builtin,
+                                    const SimpleType* restriction = nullptr);
 
 /* The mode a whiteSpace facet or ws= option names (preserve, replace,
  * collapse). */
