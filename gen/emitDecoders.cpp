@@ -662,18 +662,17 @@ class DecodersEmitter {
                 p.print("rtXmlpMarkPos(pctxt);\n"
                         "stat = rtXmlpDecDynUTF8Str(pctxt, &text);\n");
                 printReturnIfFailed(e_);
-                p.print(
-                    "if (!rtxMatchPattern(pctxt, text, $pat$)) {\n"
-                    "    rtxErrAddStrParm(pctxt, $path$);\n"
-                    "    rtxErrAddStrParm(pctxt, text);\n"
-                    "    return LOG_RTERRNEW(pctxt, RTERR_PATMATCH);\n"
-                    "}\n"
-                    "if (rtxMemHeapCheckPtr(pctxt, text)) {\n"
-                    "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
-                    "}\n"
-                    "rtXmlpRewindToMarkedPos(pctxt);\n"
-                    "rtXmlpResetMarkedPos(pctxt);\n",
-                    {{"pat", s_.patternConst(pattern)}, {"path", cString(kNumberPatternPath)}});
+                p.print("if (!rtxMatchPattern(pctxt, text, $pat$)) {\n"
+                        "    rtxErrAddStrParm(pctxt, $path$);\n"
+                        "    rtxErrAddStrParm(pctxt, text);\n"
+                        "    return LOG_RTERRNEW(pctxt, RTERR_PATMATCH);\n"
+                        "}\n"
+                        "if (rtxMemHeapCheckPtr(pctxt, text)) {\n"
+                        "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
+                        "}\n"
+                        "rtXmlpRewindToMarkedPos(pctxt);\n"
+                        "rtXmlpResetMarkedPos(pctxt);\n",
+                        {{"pat", s_.patternConst(pattern)}, {"path", cString(kNumberPatternPath)}});
             }
             std::string read = readCall(kind, "pvalue", facet(st, "totalDigits", "-1"),
                                         facet(st, "fractionDigits", "-1"));
