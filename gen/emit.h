@@ -86,6 +86,34 @@ std::vector<GeneratedFile> emitTestTable(const Schema& schema, const EmitOptions
 /* The banner every generated file starts with. */
 void printBanner(Printer& p, const Model& model, const std::string& file, const std::string& what);
 
+/* A module's files: its header, then its split sources. */
+std::vector<GeneratedFile> moduleFiles(GeneratedFile header, const SourceSplitter& split);
+
+/* "/ * model: <what> <name> (file:line) * /" and a line end: the model
+ * entry a generated piece comes from. A record is named by its family
+ * (type, group, element) and its name (an element record by its element). */
+std::string modelRef(const Model& model, const char* what, const std::string& name, const Loc& loc);
+std::string modelRef(const Model& model, const Layout& l);
+std::string modelRef(const Model& model, const EnumType& e);
+std::string modelRef(const Model& model, const SimpleType& st);
+
+/* The presence flag of an optional member: pvalue->presence.<flag>. */
+std::string presenceFlagRef(const Member& m);
+
+/* Prints what `body` prints, inside "if (<presence flag>) { ... }" when
+ * the member is optional. */
+template <typename Body> void printIfPresent(Printer& p, const Member& m, Body body) {
+    if (m.optional) {
+        p.print("if ($flag$) {\n", {{"flag", presenceFlagRef(m)}});
+        p.indent();
+    }
+    body();
+    if (m.optional) {
+        p.outdent();
+        p.print("}\n");
+    }
+}
+
 /* File name without directories, for banners and trace comments. */
 std::string baseName(const std::string& path);
 

@@ -85,14 +85,6 @@ void printBoundChecks(DecoderEmit& e, const std::vector<RangeBound>& bounds, CKi
     }
 }
 
-std::string upperModule(const std::string& module) {
-    std::string guard;
-    for (char c : module) {
-        guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return guard;
-}
-
 } // namespace
 
 /* ------------------------------------------------------------ frame blocks */
@@ -103,10 +95,8 @@ Printer& DecoderEmit::piece() {
 }
 
 AttrStep attrStepOf(const Layout& l) {
-    for (const Member& m : l.members) {
-        if (m.attribute) {
-            return AttrStep::Typed;
-        }
+    if (!attributes(l).empty()) {
+        return AttrStep::Typed;
     }
     if (l.rec->compositor == Compositor::Union) {
         return AttrStep::Simple;
@@ -142,7 +132,7 @@ DecoderShape decoderShape(const Schema& s, const Layout& l) {
             return DecoderShape::Extension;
         case PartKind::Element:
         case PartKind::Group:
-            if (p.occurs.repeated() || p.asList) {
+            if (p.listed()) {
                 return DecoderShape::Repeated;
             }
             content = true;
@@ -255,9 +245,9 @@ void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
     }
     if (m.optional) {
         e.p().print("if (stat == 0) {\n"
-                    "    pvalue->presence.$flag$ = 1;\n"
+                    "    $flag$ = 1;\n"
                     "}\n",
-                    {{"flag", m.flag}});
+                    {{"flag", presenceFlagRef(m)}});
     } else {
         e.p().print("nRequired++;\n");
     }
@@ -265,12 +255,7 @@ void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
 
 void printTypedStep(DecoderEmit& e, const Layout& l, const std::string& nsList) {
     printXmlnsStep(e, nsList);
-    std::vector<const Member*> attrs;
-    for (const Member& m : l.members) {
-        if (m.attribute) {
-            attrs.push_back(&m);
-        }
-    }
+    std::vector<const Member*> attrs = attributes(l);
     bool required = false;
     for (const Member* m : attrs) {
         required = required || !m->optional;
@@ -420,7 +405,7 @@ void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std:
         p.print("/* nothing is read: the end-tag match passes over the content */\n");
         return;
     }
-    if (m.part != nullptr && (m.part->occurs.repeated() || m.part->asList)) {
+    if (m.part != nullptr && m.part->listed()) {
         fail(m.part->loc, "a repeated member is no single child step");
     }
     if (pk == PartKind::Group || pk == PartKind::Base || pk == PartKind::Ext) {
@@ -445,7 +430,7 @@ void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std:
         printBoundChecks(e, rangeBounds(m.builtin), m.kind, target, fieldPath(l, m));
     }
     if (m.optional) {
-        p.print("pvalue->presence.$flag$ = 1;\n", {{"flag", m.flag}});
+        p.print("$flag$ = 1;\n", {{"flag", presenceFlagRef(m)}});
     }
 }
 
@@ -454,8 +439,7 @@ void printSequenceLoop(DecoderEmit& e, const Layout& l, const DecoderTables& t,
     /* the members filled by element IDs, in ID order */
     std::vector<const Member*> byId;
     for (const Member& m : l.members) {
-        if (m.attribute || m.kind == CKind::Presence || m.kind == CKind::NsAttrs ||
-            m.kind == CKind::ElemOrder) {
+        if (m.attribute || kindInfo(m.kind).bookkeeping) {
             continue;
         }
         if (m.kind == CKind::Placeholder && (m.part == nullptr || m.part->xmlName.empty())) {
@@ -553,11 +537,7 @@ class DecodersEmitter {
         }
         header();
         checkCounts(s_, e_.counts);
-        std::vector<GeneratedFile> out = {{module_ + ".h", header_.text()}};
-        for (GeneratedFile& f : split_.files()) {
-            out.push_back(std::move(f));
-        }
-        return out;
+        return moduleFiles({module_ + ".h", header_.text()}, split_);
     }
 
   private:
@@ -729,7 +709,7 @@ class DecodersEmitter {
                          "    if (stat < 0) {\n"
                          "        return LOG_RTERR(pctxt, stat);\n"
                          "    }\n"
-                         "    stat = XmlDT_$rec$(pctxt, pvalue);\n"
+                         "    stat = $typeDecoder$(pctxt, pvalue);\n"
                          "    if (stat != 0) {\n"
                          "        return LOG_RTERR(pctxt, stat);\n"
                          "    }\n"
@@ -743,6 +723,7 @@ class DecodersEmitter {
                           {"fn", elemDecoder(echo)},
                           {"init", initFunction(rec)},
                           {"rec", rec},
+                          {"typeDecoder", typeDecoder(rec)},
                           {"table", m_.nsTable},
                           {"name", cString(echo)}});
     }
@@ -790,12 +771,12 @@ class DecodersEmitter {
 
     void header() {
         Printer& h = header_;
-        std::string guard = upperModule(module_);
+        std::string guard = headerGuard(module_);
         printBanner(h, m_, module_ + ".h",
                     "type decoders XmlDT_, element decoders XmlD_ and\n"
                     " * message decoders XmlDec_ of the test suite's schema.");
-        h.print("#ifndef $guard$_H\n"
-                "#define $guard$_H\n"
+        h.print("#ifndef $guard$\n"
+                "#define $guard$\n"
                 "\n"
                 "#include \"$records$.h\"\n",
                 {{"guard", guard}, {"records", m_.module}});

@@ -35,11 +35,11 @@ class TestTableEmitter {
 
   private:
     void header() {
-        printBanner(h_, m_, "echoTests.h",
+        printBanner(h_, m_, testTableModule() + ".h",
                     "the echo server's test table and the dispatch of its\n"
                     " * rows to each test's decoder, encoder and record.");
-        h_.print("#ifndef ECHOTESTS_H\n"
-                 "#define ECHOTESTS_H\n"
+        h_.print("#ifndef $guard$\n"
+                 "#define $guard$\n"
                  "\n"
                  "#include \"$module$.h\"\n"
                  "\n"
@@ -74,7 +74,9 @@ class TestTableEmitter {
                  "\n"
                  "/* Storage large and aligned enough for the request record of any row. */\n"
                  "typedef union EchoTestRecord {\n",
-                 {{"module", m_.module}, {"n", std::to_string(m_.tests.size())}});
+                 {{"module", m_.module},
+                  {"guard", headerGuard(testTableModule())},
+                  {"n", std::to_string(m_.tests.size())}});
         for (const Test& t : m_.tests) {
             h_.print("    $req$ row$row$;\n",
                      {{"req", requestMessage(t.name)}, {"row", std::to_string(t.row)}});
@@ -85,14 +87,17 @@ class TestTableEmitter {
     }
 
     void source() {
-        printBanner(c_, m_, "echoTests.cpp", "the echo server's test table and dispatch.");
-        c_.print("#include \"echoTests.h\"\n"
+        printBanner(c_, m_, testTableModule() + ".cpp",
+                    "the echo server's test table and dispatch.");
+        c_.print("#include \"$tests$.h\"\n"
                  "\n"
                  "#include \"$dec$.h\"\n"
                  "#include \"$enc$.h\"\n"
                  "\n"
                  "const char* const testlist[ECHO_TEST_COUNT] = {\n",
-                 {{"dec", decoderModule(m_.module)}, {"enc", encoderModule(m_.module)}});
+                 {{"tests", testTableModule()},
+                  {"dec", decoderModule(m_.module)},
+                  {"enc", encoderModule(m_.module)}});
         for (const Test& t : m_.tests) {
             c_.print("    $name$, /* $row$ */\n",
                      {{"name", cString(t.name)}, {"row", std::to_string(t.row)}});

@@ -156,11 +156,6 @@ Digits digitFacets(const SimpleType& st) {
     return d;
 }
 
-bool isTokenList(const Member& m) {
-    return m.kind == CKind::List && m.part != nullptr && m.part->kind == PartKind::Element &&
-           !m.occurs.repeated() && !m.part->asList;
-}
-
 std::string childName(const Member& m) {
     if (m.part == nullptr || m.part->kind != PartKind::Element) {
         return "nullptr";
@@ -231,7 +226,7 @@ WrapperForm wrapperForm(const Schema& s, const Layout& l) {
         return WrapperForm::Plain;
     }
     for (const Member& m : l.members) {
-        if (m.kind == CKind::Presence || m.kind == CKind::NsAttrs) {
+        if (kindInfo(m.kind).bookkeeping) {
             continue;
         }
         bool guarded = !memberChecks(s, m, fieldPath(l, m), memberRef(m.name)).empty();
@@ -267,31 +262,6 @@ const char* wrapperFormKey(WrapperForm form) {
         return "plain_element_encoders";
     }
     return "";
-}
-
-std::string modelRef(const Model& model, const char* what, const std::string& name,
-                     const Loc& loc) {
-    return format("/* model: $what$ $name$ ($file$:$line$) */\n",
-                  {{"what", what},
-                   {"name", name},
-                   {"file", baseName(model.file)},
-                   {"line", std::to_string(loc.line)}});
-}
-
-std::string modelRef(const Model& model, const Layout& l) {
-    const char* what = l.family == RecordKind::Type    ? "type"
-                       : l.family == RecordKind::Group ? "group"
-                                                       : "element";
-    return modelRef(model, what, l.family == RecordKind::Element ? l.rec->xmlName : l.name,
-                    l.rec->loc);
-}
-
-std::string modelRef(const Model& model, const EnumType& e) {
-    return modelRef(model, "enum", e.name, e.loc);
-}
-
-std::string modelRef(const Model& model, const SimpleType& st) {
-    return modelRef(model, "simple", st.name, st.loc);
 }
 
 } // namespace echogen

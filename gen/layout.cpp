@@ -413,7 +413,7 @@ class Analyzer {
                     pos++;
                     m = valueMember(p, false);
                     m.optional = p.occurs.optional();
-                    if (p.occurs.repeated() || p.asList) {
+                    if (p.listed()) {
                         if (m.kind == CKind::List || m.kind == CKind::Placeholder) {
                             fail(p.loc, "a repeated element of a list type is not supported");
                         }
@@ -557,8 +557,7 @@ class Analyzer {
                 const Member& m = l.members[i];
                 if (m.kind == CKind::Array) {
                     l.append = AppendForm::BoundedArray;
-                } else if (m.kind == CKind::List && m.part != nullptr &&
-                           (m.part->occurs.repeated() || m.part->asList)) {
+                } else if (m.kind == CKind::List && m.part != nullptr && m.part->listed()) {
                     l.append =
                         isScalar(m.itemKind) ? AppendForm::ValueList : AppendForm::PointerList;
                 } else {
@@ -836,22 +835,20 @@ void addPositions(const Schema& s, const Record& r, std::vector<Position>& out) 
 DecoderTables decoderTables(const Schema& schema, const Layout& l) {
     DecoderTables t;
     const Record& r = *l.rec;
-    for (const Member& m : l.members) {
-        if (m.attribute) {
-            t.attrs.emplace_back(m.part->xmlName, m.part->qualified ? schema.model->targetNs : 0);
-        }
+    for (const Member* m : attributes(l)) {
+        t.attrs.emplace_back(m->part->xmlName, m->part->qualified ? schema.model->targetNs : 0);
     }
     if (r.compositor == Compositor::Union || r.compositor == Compositor::Simple) {
         return t;
     }
     std::vector<Position> positions;
     addPositions(schema, r, positions);
-    bool list = l.append != AppendForm::None ||
-                (positions.size() == 1 && !r.parts.empty() &&
-                 std::any_of(r.parts.begin(), r.parts.end(), [](const Part& p) {
-                     return (p.kind == PartKind::Element || p.kind == PartKind::Group) &&
-                            (p.occurs.repeated() || p.asList);
-                 }));
+    bool list =
+        l.append != AppendForm::None ||
+        (positions.size() == 1 && !r.parts.empty() &&
+         std::any_of(r.parts.begin(), r.parts.end(), [](const Part& p) {
+             return (p.kind == PartKind::Element || p.kind == PartKind::Group) && p.listed();
+         }));
     if (r.compositor == Compositor::Choice || r.compositor == Compositor::All || list) {
         int id = 0;
         for (const Position& p : positions) {
@@ -884,6 +881,26 @@ DecoderTables decoderTables(const Schema& schema, const Layout& l) {
         t.groups.emplace_back(firstRow[k], rows);
     }
     return t;
+}
+
+std::vector<const Member*> attributes(const Layout& l) {
+    std::vector<const Member*> out;
+    for (const Member& m : l.members) {
+        if (m.attribute) {
+            out.push_back(&m);
+        }
+    }
+    return out;
+}
+
+std::string itemType(const Member& m) {
+    return m.itemKind == CKind::Record ? m.itemRecord : cType(m.itemKind);
+}
+
+bool isTokenList(const Member& m) {
+    return m.kind == CKind::List && m.part != nullptr &&
+           (m.part->kind == PartKind::Attribute ||
+            (m.part->kind == PartKind::Element && !m.part->listed()));
 }
 
 std::string fieldPath(const Layout& l, const Member& m) {
@@ -960,63 +977,66 @@ namespace {
 /* Rows in the order of CKind; kindInfo checks the order. */
 const KindInfo kKinds[] = {
     {CKind::Presence, "uint32_t", InitAction::ClearPresence, false, "", "", "", "", ValueArgs::None,
-     "", "", "", ""},
+     "", "", "", "", true},
     {CKind::Text, "RtXmlString", InitAction::ClearText, false, "rtXmlEncString",
-     "rtXmlEncUTF8Attr2", "rtXmlpDecXmlStr", "rtxPrintCharStr", ValueArgs::Text, "", "", "", ""},
+     "rtXmlEncUTF8Attr2", "rtXmlpDecXmlStr", "rtxPrintCharStr", ValueArgs::Text, "", "", "", "",
+     false},
     {CKind::Raw, "RtXmlString", InitAction::ClearText, false, "rtXmlEncAny", "", "rtXmlpDecAny",
-     "rtxPrintCharStr", ValueArgs::Text, "", "", "", ""},
+     "rtxPrintCharStr", ValueArgs::Text, "", "", "", "", false},
     {CKind::HexBinary, "RtxOctets", InitAction::ClearOctets, false, "rtXmlEncHexBinary",
      "rtXmlEncHexBinaryAttr", "rtXmlpDecDynHexStr", "rtxPrintHexBinary", ValueArgs::Octets, "", "",
-     "", ""},
+     "", "", false},
     {CKind::Base64Binary, "RtxOctets", InitAction::ClearOctets, false, "rtXmlEncBase64Binary",
      "rtXmlEncBase64BinaryAttr", "rtXmlpDecDynBase64Str", "rtxPrintHexBinary", ValueArgs::Octets,
-     "", "", "", ""},
+     "", "", "", "", false},
     {CKind::Bool, "OSBOOL", InitAction::Keep, true, "rtXmlEncBool", "rtXmlEncBoolAttr",
-     "rtXmlpDecBool", "rtxPrintBoolean", ValueArgs::Value, "", "", "", ""},
+     "rtXmlpDecBool", "rtxPrintBoolean", ValueArgs::Value, "", "", "", "", false},
     {CKind::Decimal, "double", InitAction::Keep, true, "rtXmlEncDecimal", "rtXmlEncDecimalAttr",
-     "rtXmlpDecDecimal", "rtxPrintReal", ValueArgs::Real, "", "", "", ""},
+     "rtXmlpDecDecimal", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::Float, "double", InitAction::Keep, true, "rtXmlEncFloat", "rtXmlEncFloatAttr",
-     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", ""},
+     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::Double, "double", InitAction::Keep, true, "rtXmlEncDouble", "rtXmlEncDoubleAttr",
-     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", ""},
+     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::I8, "int8_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr", "rtXmlpDecInt8",
-     "rtxPrintInteger", ValueArgs::Value, "int32_t", "rtxErrAddIntParm", "", ""},
+     "rtxPrintInteger", ValueArgs::Value, "int32_t", "rtxErrAddIntParm", "", "", false},
     {CKind::I16, "int16_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr",
-     "rtXmlpDecInt16", "rtxPrintInteger", ValueArgs::Value, "int32_t", "rtxErrAddIntParm", "", ""},
+     "rtXmlpDecInt16", "rtxPrintInteger", ValueArgs::Value, "int32_t", "rtxErrAddIntParm", "", "",
+     false},
     {CKind::I32, "int32_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr",
-     "rtXmlpDecInt", "rtxPrintInteger", ValueArgs::Value, "", "rtxErrAddIntParm", "", ""},
+     "rtXmlpDecInt", "rtxPrintInteger", ValueArgs::Value, "", "rtxErrAddIntParm", "", "", false},
     {CKind::I64, "int64_t", InitAction::Keep, true, "rtXmlEncInt64", "rtXmlEncInt64Attr",
-     "rtXmlpDecInt64", "rtxPrintInt64", ValueArgs::Value, "", "rtxErrAddInt64Parm", "INT64_C(",
-     ")"},
+     "rtXmlpDecInt64", "rtxPrintInt64", ValueArgs::Value, "", "rtxErrAddInt64Parm", "INT64_C(", ")",
+     false},
     {CKind::U8, "uint8_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
      "rtXmlpDecUInt8", "rtxPrintUnsigned", ValueArgs::Value, "uint32_t", "rtxErrAddUIntParm", "",
-     "u"},
+     "u", false},
     {CKind::U16, "uint16_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
      "rtXmlpDecUInt16", "rtxPrintUnsigned", ValueArgs::Value, "uint32_t", "rtxErrAddUIntParm", "",
-     "u"},
+     "u", false},
     {CKind::U32, "uint32_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
-     "rtXmlpDecUInt", "rtxPrintUnsigned", ValueArgs::Value, "", "rtxErrAddUIntParm", "", "u"},
+     "rtXmlpDecUInt", "rtxPrintUnsigned", ValueArgs::Value, "", "rtxErrAddUIntParm", "", "u",
+     false},
     {CKind::U64, "uint64_t", InitAction::Keep, true, "rtXmlEncUInt64", "rtXmlEncUInt64Attr",
      "rtXmlpDecUInt64", "rtxPrintUInt64", ValueArgs::Value, "", "rtxErrAddUInt64Parm", "UINT64_C(",
-     ")"},
+     ")", false},
     {CKind::Code16, "uint16_t", InitAction::Keep, true, "rtXmlEncUTF8Str", "rtXmlEncUTF8Attr2",
-     "rtXmlpDecDynUTF8Str", "rtxPrintCharStr", ValueArgs::Code, "", "", "", ""},
+     "rtXmlpDecDynUTF8Str", "rtxPrintCharStr", ValueArgs::Code, "", "", "", "", false},
     {CKind::BigIntText, "const char*", InitAction::NullPointer, false, "rtXmlEncBigInt", "",
-     "rtXmlpDecBigInt", "rtxPrintCharStr", ValueArgs::Value, "", "", "", ""},
+     "rtXmlpDecBigInt", "rtxPrintCharStr", ValueArgs::Value, "", "", "", "", false},
     {CKind::List, "RtxDList", InitAction::InitList, false, "", "", "rtXmlpDecXmlStrList", "",
-     ValueArgs::None, "", "", "", ""},
+     ValueArgs::None, "", "", "", "", false},
     {CKind::Array, "", InitAction::ClearCount, false, "", "", "", "", ValueArgs::None, "", "", "",
-     ""},
+     "", false},
     {CKind::Choice, "", InitAction::ClearChoice, false, "", "", "", "", ValueArgs::None, "", "", "",
-     ""},
+     "", false},
     {CKind::Record, "", InitAction::InitRecord, false, "", "", "", "", ValueArgs::None, "", "", "",
-     ""},
+     "", false},
     {CKind::NsAttrs, "RtxDList", InitAction::InitList, false, "rtXmlEncNSAttrs", "", "",
-     "rtxPrintNSAttrs", ValueArgs::None, "", "", "", ""},
+     "rtxPrintNSAttrs", ValueArgs::None, "", "", "", "", true},
     {CKind::ElemOrder, "uint8_t", InitAction::NumberOrder, false, "", "", "", "", ValueArgs::None,
-     "", "", "", ""},
+     "", "", "", "", true},
     {CKind::Placeholder, "uint32_t", InitAction::Keep, false, "", "", "", "", ValueArgs::None, "",
-     "", "", ""},
+     "", "", "", false},
 };
 
 } // namespace

@@ -87,6 +87,8 @@ struct KindInfo {
     const char* errParm; /* rtxErrAdd...Parm staging a value of an integer kind */
     const char* litOpen; /* an integer literal of the kind: litOpen digits litClose */
     const char* litClose;
+    bool bookkeeping; /* the record's own bookkeeping (presence word, namespace declarations,
+                       * all-group order): no particle's value */
 };
 
 const KindInfo& kindInfo(CKind kind);
@@ -144,6 +146,13 @@ struct Member {
     const EnumLayout* enumLayout = nullptr; /* its table */
     const NumFormat* format = nullptr;      /* number format of the encoders */
 };
+
+/* C type of a list item or array slot (a list holds pointers to it). */
+std::string itemType(const Member& m);
+
+/* A member holding the tokens of a built-in list type (NMTOKENS, IDREFS,
+ * ENTITIES), as opposed to the occurrences of a repeated particle. */
+bool isTokenList(const Member& m);
 
 enum class AppendForm { None, PointerList, ValueList, BoundedArray };
 
@@ -217,6 +226,9 @@ struct DecoderTables {
 };
 
 DecoderTables decoderTables(const Schema& schema, const Layout& layout);
+
+/* The attribute members of a layout, in member order. */
+std::vector<const Member*> attributes(const Layout& layout);
 
 /* Field path of a member in error parameters: "Record.member"; of a count:
  * "Record.list.count", or "Record.n" for a bounded array. */

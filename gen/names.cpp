@@ -105,6 +105,10 @@ std::string patternConst(const std::string& owner) {
     return owner + "_PATTERN";
 }
 
+std::string formatPatterns(const std::string& format) {
+    return format + "_patterns";
+}
+
 std::string unknownText(const std::string& module) {
     return module + "_UNKNOWN";
 }
@@ -163,6 +167,26 @@ std::string decoderModule(const std::string& records) {
 
 std::string printerModule(const std::string& records) {
     return records + "Print";
+}
+
+namespace {
+
+std::string upperCase(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+} // namespace
+
+std::string headerGuard(const std::string& stem) {
+    return upperCase(stem) + "_H";
+}
+
+std::string testListMacro(const std::string& stem) {
+    return upperCase(stem) + "_TESTS";
 }
 
 std::string cString(const std::string& text) {

@@ -42,6 +42,7 @@ std::string appendHelper(const std::string& record);   /* <T>_Append */
 std::string fixedConst(const std::string& record, const std::string& member); /* <T>_<m>_FIXED */
 std::string unknownText(const std::string& module);                           /* <module>_UNKNOWN */
 std::string patternConst(const std::string& owner);                           /* <owner>_PATTERN */
+std::string formatPatterns(const std::string& format); /* <format>_patterns */
 
 /* Enumeration tables and helpers. */
 std::string enumTable(const std::string& e);    /* <E>_ENUMTAB */
@@ -65,6 +66,11 @@ std::string printerModule(const std::string& records); /* <m>Print */
 std::string testTableModule();                         /* echoTests: the server's test table */
 /* Visitor of the namespace-declaration lists a record holds (echoTests). */
 std::string nsListVisitor(const std::string& record); /* NsLists_<T> */
+
+/* Include guard of a generated header <stem>.h: the stem in upper case, then _H. */
+std::string headerGuard(const std::string& stem);
+/* X-macro listing the tests in a generated header <stem>.h: <STEM>_TESTS. */
+std::string testListMacro(const std::string& stem);
 
 /* A C string literal holding `text` (quotes, backslashes and control
  * characters escaped). */
