@@ -49,28 +49,6 @@ std::string facet(const SimpleType& st, const std::string& name, const std::stri
     return it == st.facets.end() ? dflt : it->second;
 }
 
-/* The kind the members of a restriction are held in (Text when no member
- * uses it). */
-CKind restrictionKind(const Schema& s, const std::string& name) {
-    for (const Layout& l : s.layouts) {
-        for (const Member& m : l.members) {
-            if (m.enumName == name) {
-                return m.kind;
-            }
-        }
-    }
-    return CKind::Text;
-}
-
-const EnumLayout* findEnum(const Schema& s, const std::string& name) {
-    for (const EnumLayout& e : s.enums) {
-        if (e.type->name == name) {
-            return &e;
-        }
-    }
-    return nullptr;
-}
-
 /* The bound checks of a value after a successful read: outside a bound
  * the field path and the value are staged and -16 is returned. */
 void printBoundChecks(DecoderEmit& e, const std::vector<RangeBound>& bounds, CKind kind,
@@ -488,10 +466,14 @@ std::string decoderValueType(const Schema& s, const std::string& type) {
     if (s.find(type) != nullptr) {
         return type;
     }
-    if (const EnumLayout* en = findEnum(s, type)) {
-        return en->text ? "uint16_t" : cType(en->width);
+    if (const EnumLayout* en = s.findEnum(type)) {
+        return cType(en->valueKind());
     }
-    return cType(restrictionKind(s, type));
+    const SimpleType* st = s.findSimple(type);
+    if (st == nullptr) {
+        throw ModelError("echogen: internal error: no type '" + type + "' to decode");
+    }
+    return cType(simpleKind(*st));
 }
 
 /* ------------------------------------------------------------- the module */
@@ -596,7 +578,7 @@ class DecodersEmitter {
 
     void facetDecoder(const SimpleType& st) {
         std::string valueType = decoderValueType(s_, st.name);
-        CKind kind = restrictionKind(s_, st.name);
+        CKind kind = simpleKind(st);
         std::string pattern = facet(st, "pattern");
         e_.piece();
         printDecoderHead(e_, typeDecoder(st.name), valueType, "restriction " + st.name);

@@ -390,11 +390,11 @@ class EncodersEmitter {
     void enumEncoder(const EnumLayout& e) {
         Printer& p = split_.piece();
         const std::string& name = e.type->name;
-        std::string sig = declare(
-            format("int $fn$(RtxContext* pctxt, $ctype$ value, const char* "
-                   "elemName, RtXmlNamespace* pNS)",
-                   {{"fn", typeEncoder(name)}, {"ctype", e.text ? "uint16_t" : cType(e.width)}}),
-            "type_encoders");
+        std::string sig =
+            declare(format("int $fn$(RtxContext* pctxt, $ctype$ value, const char* "
+                           "elemName, RtXmlNamespace* pNS)",
+                           {{"fn", typeEncoder(name)}, {"ctype", cType(e.valueKind())}}),
+                    "type_encoders");
         Vars v = {{"sig", sig},
                   {"ref", modelRef(m_, *e.type)},
                   {"toString", enumToString(name)},
@@ -438,10 +438,7 @@ class EncodersEmitter {
             p.print("ENC_CALL(rtXmlSetDigitsFacets(pctxt, $t$, $f$));\n",
                     {{"t", std::to_string(d.total)}, {"f", std::to_string(d.fraction)}});
         }
-        const NumFormat* fmt = nullptr;
-        for (const NumFormat& f : m_.formats) {
-            fmt = f.name == st.format ? &f : fmt;
-        }
+        const NumFormat* fmt = s_.findFormat(st.format);
         p.print("ENC_CALL($call$);\n"
                 "return 0;\n",
                 {{"call", valueCall(kind, ref, "elemName", "pNS", fmt)}});

@@ -289,7 +289,7 @@ class PrintersEmitter {
             visitRecord(l, false);
         }
         for (const EnumLayout& e : s_.enums) {
-            addSimple(e.type->name, e.text ? CKind::Code16 : e.width, false);
+            addSimple(e.type->name, e.valueKind(), false);
         }
         for (const SimpleType& t : m_.simples) {
             if (simpleKind_.count(t.name) == 0) {
@@ -328,9 +328,8 @@ class PrintersEmitter {
         switch (e.what) {
         case Entry::What::Simple:
             v["name"] = printer(e.simple);
-            v["param"] = isTextKind(e.kind)        ? "const RtXmlString* pvalue"
-                         : e.kind == CKind::Code16 ? "uint16_t value"
-                                                   : cType(e.kind) + " value";
+            v["param"] =
+                isTextKind(e.kind) ? "const RtXmlString* pvalue" : cType(e.kind) + " value";
             break;
         case Entry::What::Record:
             v["name"] = printer(e.layout->name);

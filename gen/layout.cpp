@@ -311,11 +311,7 @@ class Analyzer {
             if (auto ws = st->second->facets.find("whiteSpace"); ws != st->second->facets.end()) {
                 m.ws = whiteSpaceNamed(ws->second);
             }
-            for (const NumFormat& f : m_.formats) {
-                if (f.name == st->second->format) {
-                    m.format = &f;
-                }
-            }
+            m.format = s_.findFormat(st->second->format);
         }
         return m;
     }
@@ -963,6 +959,33 @@ const Layout* Schema::find(const std::string& name) const {
     for (const Layout& l : layouts) {
         if (l.name == name) {
             return &l;
+        }
+    }
+    return nullptr;
+}
+
+const EnumLayout* Schema::findEnum(const std::string& name) const {
+    for (const EnumLayout& e : enums) {
+        if (e.type->name == name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+const SimpleType* Schema::findSimple(const std::string& name) const {
+    for (const SimpleType& st : model->simples) {
+        if (st.name == name) {
+            return &st;
+        }
+    }
+    return nullptr;
+}
+
+const NumFormat* Schema::findFormat(const std::string& name) const {
+    for (const NumFormat& f : model->formats) {
+        if (f.name == name) {
+            return &f;
         }
     }
     return nullptr;

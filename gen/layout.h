@@ -180,6 +180,10 @@ struct EnumLayout {
     CKind width = CKind::I32;                                /* numeric: I32, U32, I64, U64 */
     std::vector<EnumRow> rows;                               /* text tables */
     std::vector<std::pair<std::string, std::string>> ranges; /* numeric, as C literals */
+    /* The kind a value of the enumeration is held in: a code, or its number. */
+    CKind valueKind() const {
+        return text ? CKind::Code16 : width;
+    }
 };
 
 /* A pattern text of the schema as one shared constant: encoders and
@@ -198,6 +202,10 @@ struct Schema {
     std::map<std::string, long> counts;
     mutable std::set<std::string> checkedCounts; /* expect keys some check has claimed */
     const Layout* find(const std::string& name) const;
+    /* The enumeration, restriction or number format of that name, or null. */
+    const EnumLayout* findEnum(const std::string& name) const;
+    const SimpleType* findSimple(const std::string& name) const;
+    const NumFormat* findFormat(const std::string& name) const;
     /* The constant holding a pattern text of the model. */
     const std::string& patternConst(const std::string& text) const;
 };
