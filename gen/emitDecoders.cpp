@@ -20,17 +20,21 @@ namespace echogen {
 
 namespace {
 
-/* The mode number rtXmlpSetWhiteSpaceMode takes. */
-int wsMode(WhiteSpace ws) {
+/* Sets the reader's white-space mode for the next text read; text that
+ * keeps its white space needs no call. */
+void printWhiteSpaceMode(Printer& p, WhiteSpace ws) {
+    int mode = 0;
     switch (ws) {
     case WhiteSpace::Preserve:
-        return 0;
+        return;
     case WhiteSpace::Replace:
-        return 1;
+        mode = 1;
+        break;
     case WhiteSpace::Collapse:
-        return 2;
+        mode = 2;
+        break;
     }
-    return 0;
+    p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n", {{"ws", std::to_string(mode)}});
 }
 
 /* The value read at `addr` (the address of the value) with its arguments;
@@ -341,9 +345,8 @@ void printSimpleAttrStep(DecoderEmit& e) {
 }
 
 void printValueRead(DecoderEmit& e, const Member& m, CKind kind, const std::string& target) {
-    if (kind == CKind::Text && m.ws != WhiteSpace::Preserve) {
-        e.p().print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
-                    {{"ws", std::to_string(wsMode(m.ws))}});
+    if (kind == CKind::Text) {
+        printWhiteSpaceMode(e.p(), m.ws);
     }
     if (kind == CKind::List) {
         e.p().print("rtxDListInit(&$t$);\n", {{"t", target}});
@@ -588,11 +591,7 @@ class DecodersEmitter {
         }
         printSimpleAttrStep(e_);
         if (kind == CKind::Text) {
-            WhiteSpace ws = whiteSpaceNamed(facet(st, "whiteSpace"));
-            if (ws != WhiteSpace::Preserve) {
-                p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
-                        {{"ws", std::to_string(wsMode(ws))}});
-            }
+            printWhiteSpaceMode(p, whiteSpaceNamed(facet(st, "whiteSpace")));
             p.print("stat = rtXmlpDecXmlStr(pctxt, pvalue);\n");
             printReturnIfFailed(e_);
             if (!pattern.empty()) {
@@ -735,11 +734,7 @@ class DecodersEmitter {
                  {"cname", cString(g.xmlName)},
                  {"table", m_.nsTable}});
         p.indent();
-        WhiteSpace ws = whiteSpaceOf(localPart(g.type));
-        if (ws != WhiteSpace::Preserve) {
-            p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
-                    {{"ws", std::to_string(wsMode(ws))}});
-        }
+        printWhiteSpaceMode(p, whiteSpaceOf(localPart(g.type)));
         p.print("stat = rtXmlpDecXmlStr(pctxt, pvalue);\n");
         printReturnIfFailed(e_);
         p.print("stat = rtXmlpMatchEndTag(pctxt, -1);\n"
