@@ -40,19 +40,6 @@ void decodeEcho(const char* echo, int (*init)(RtxContext*, E*), int (*decode)(Rt
     }
 }
 
-/* The text of a string value, "<null>" for none. */
-inline std::string text(const RtXmlString& s) {
-    return s.value == nullptr ? "<null>" : s.value;
-}
-
-/* The texts of a list of RtXmlString items. */
-inline std::vector<std::string> texts(const RtxDList& list) {
-    std::vector<std::string> out;
-    for (RtxDListNode* n = list.head; n != nullptr; n = n->next)
-        out.push_back(text(*(const RtXmlString*)n->data));
-    return out;
-}
-
 /* The prefixes and URIs of a list of namespace declarations, as
  * "prefix=uri" ("" for the default declaration). */
 inline std::vector<std::string> declarations(const RtxDList& list) {
