@@ -1,15 +1,28 @@
 /* emit.h - the emitters: each writes one generated module, or a share of
- * one, from the analysed schema.
+ * one, from the one analysed schema (<m> is the model's module name):
+ *  - emitRecords (emitRecords.cpp): <m>: records, initializers, namespace
+ *    table, pattern constants, enumeration tables and list append helpers;
+ *  - emitEncoders (emitEncoders.cpp, its rules in encRules.*): <m>Enc: type,
+ *    document and message encoders and the number formats;
+ *  - emitDecoders (emitDecoders.cpp, the structure shapes in
+ *    emitDecodersStruct.cpp): <m>Dec: type and element decoders, header;
+ *  - emitMessageDecoders (emitMessageDecoders.cpp): <m>Dec: the message
+ *    decoders and <m>DecMsg.h, the tests as an X-macro;
+ *  - emitPrinters (emitPrinters.cpp): <m>Print: the printers;
+ *  - emitTestTable (emitTestTable.cpp): echoTests: the server's test table.
  *
  * Where an emitter plugs in: write `std::vector<GeneratedFile>
  * emitXxx(const Schema&, const EmitOptions&)` in a file of its own
- * (gen/emitXxx.cpp), reading only the resolved model of layout.h and the
- * naming rules of names.h, and add one row to the list in emitters.cpp
- * naming the module its files go into and the generated modules that
- * module links. `echogen --list` then tells CMake the new files and the
- * build compiles them as one static library per module. Large modules
- * print their functions through a SourceSplitter so that they come out as
- * several translation units. */
+ * (gen/emitXxx.cpp), declare it below, read only the analysed schema of
+ * layout.h (member facts, kindInfo() columns, rangeBounds(), the model it
+ * points into), the naming rules of names.h and the shared helpers below
+ * (banner, model references, presence tests, module files), and add one
+ * row to the list in emitters.cpp naming the module its files go into and
+ * the generated modules that module links. `echogen --list` then tells
+ * CMake the new files and the build compiles them as one static library
+ * per module. Large modules print their functions through a
+ * SourceSplitter so that they come out as several translation units. A
+ * count an emitter derives is checked with checkCounts() (layout.h). */
 #ifndef ECHOGEN_EMIT_H
 #define ECHOGEN_EMIT_H
 
@@ -79,6 +92,14 @@ std::vector<GeneratedFile> emitEncoders(const Schema& schema, const EmitOptions&
 /* The printers module: one printer per record, simple type and message,
  * writing a value as labelled lines. Returns the header and sources. */
 std::vector<GeneratedFile> emitPrinters(const Schema& schema, const EmitOptions& options = {});
+
+/* The decoders module's type and element decoders: header <m>Dec.h (which
+ * also declares the message decoders) and the split sources. */
+std::vector<GeneratedFile> emitDecoders(const Schema& schema, const EmitOptions& options);
+
+/* The decoders module's message decoders XmlDec_, one per test message in
+ * test table order, split over <m>DecMsg_N.cpp, and <m>DecMsg.h. */
+std::vector<GeneratedFile> emitMessageDecoders(const Schema& schema, const EmitOptions& options);
 
 /* The echo server's test table and dispatch (module echoTests). */
 std::vector<GeneratedFile> emitTestTable(const Schema& schema, const EmitOptions& options);

@@ -145,10 +145,6 @@ std::string decoderValueType(const Schema& schema, const std::string& typeName);
  * whose shape is not Sequence or Wrapper (starting with e.piece()). */
 void emitStructDecoder(DecoderEmit& e, const Layout& layout);
 
-/* The module's type and element decoders: header examplesWSDLDec.h and the
- * split sources examplesWSDLDec_N.cpp. Checks the counts of the forms. */
-std::vector<GeneratedFile> emitDecoders(const Schema& schema, const EmitOptions& options);
-
 } // namespace echogen
 
 #endif

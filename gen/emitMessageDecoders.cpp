@@ -15,8 +15,7 @@
  *
  * The emitter counts the decoders it writes and the tests it writes them
  * for, and fails generation when the model expects other counts. */
-#include "emitMessageDecoders.h"
-
+#include "emit.h"
 #include "names.h"
 #include "printer.h"
 

@@ -2,8 +2,6 @@
  * splitter they share. */
 #include "emit.h"
 
-#include "emitDecoders.h"
-#include "emitMessageDecoders.h"
 #include "names.h"
 
 namespace echogen {
