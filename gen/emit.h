@@ -107,6 +107,11 @@ std::vector<GeneratedFile> emitTestTable(const Schema& schema, const EmitOptions
 /* The banner every generated file starts with. */
 void printBanner(Printer& p, const Model& model, const std::string& file, const std::string& what);
 
+/* The opening every source file of a module shares: the banner, then
+ * `text` (includes, macros) with its variables substituted. */
+std::string sourcePrologue(const Model& model, const std::string& file, const std::string& what,
+                           const std::string& text, const Vars& vars);
+
 /* A module's files: its header, then its split sources. */
 std::vector<GeneratedFile> moduleFiles(GeneratedFile header, const SourceSplitter& split);
 

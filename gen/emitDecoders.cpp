@@ -527,20 +527,18 @@ class DecodersEmitter {
 
   private:
     std::string prologue() {
-        Printer p;
-        printBanner(p, m_, module_ + "_N.cpp", "type and element decoders.");
-        p.print("#define RTX_THIS_MODULE \"$module$\"\n"
-                "\n"
-                "#include \"$module$.h\"\n"
-                "#include \"rtXmlp.h\"\n"
-                "#include \"rtxError.h\"\n"
-                "#include \"rtxMemory.h\"\n"
-                "#include \"rtxPattern.h\"\n"
-                "#include \"rtxUTF8.h\"\n"
-                "\n"
-                "#include <string.h>\n",
-                {{"module", module_}});
-        return p.text();
+        return sourcePrologue(m_, module_ + "_N.cpp", "type and element decoders.",
+                              "#define RTX_THIS_MODULE \"$module$\"\n"
+                              "\n"
+                              "#include \"$module$.h\"\n"
+                              "#include \"rtXmlp.h\"\n"
+                              "#include \"rtxError.h\"\n"
+                              "#include \"rtxMemory.h\"\n"
+                              "#include \"rtxPattern.h\"\n"
+                              "#include \"rtxUTF8.h\"\n"
+                              "\n"
+                              "#include <string.h>\n",
+                              {{"module", module_}});
     }
 
     void enumDecoder(const EnumLayout& en) {

@@ -129,16 +129,14 @@ class MessageDecodersEmitter {
     static constexpr int kPiecesPerFile = 48;
 
     std::string prologue() const {
-        Printer p;
-        printBanner(p, m_, module_ + "Msg_N.cpp", "message decoders of the test messages.");
-        p.print("#define RTX_THIS_MODULE \"$module$\"\n"
-                "\n"
-                "#include \"$module$.h\"\n"
-                "#include \"rtXmlErrCodes.h\"\n"
-                "#include \"rtXmlp.h\"\n"
-                "#include \"rtxError.h\"\n",
-                {{"module", module_}});
-        return p.text();
+        return sourcePrologue(m_, module_ + "Msg_N.cpp", "message decoders of the test messages.",
+                              "#define RTX_THIS_MODULE \"$module$\"\n"
+                              "\n"
+                              "#include \"$module$.h\"\n"
+                              "#include \"rtXmlErrCodes.h\"\n"
+                              "#include \"rtXmlp.h\"\n"
+                              "#include \"rtxError.h\"\n",
+                              {{"module", module_}});
     }
 
     void decoder(Printer& p, const Test& t, bool request) {

@@ -367,17 +367,16 @@ class PrintersEmitter {
     /* -------------------------------------------------------------- sources */
 
     std::string prologue() const {
-        Printer pro;
-        printBanner(pro, m_, module_ + " sources", "the printers.");
-        pro.print("#include \"$module$.h\"\n\n"
-                  "#include \"rtxPrint.h\"\n\n"
-                  "#include <cstdio>\n\n"
-                  "/* A label longer than its buffer is cut to 511 characters on purpose. */\n"
-                  "#if defined(__GNUC__) && !defined(__clang__)\n"
-                  "#pragma GCC diagnostic ignored \"-Wformat-truncation\"\n"
-                  "#endif\n",
-                  {{"module", module_}});
-        return pro.text();
+        return sourcePrologue(
+            m_, module_ + " sources", "the printers.",
+            "#include \"$module$.h\"\n\n"
+            "#include \"rtxPrint.h\"\n\n"
+            "#include <cstdio>\n\n"
+            "/* A label longer than its buffer is cut to 511 characters on purpose. */\n"
+            "#if defined(__GNUC__) && !defined(__clang__)\n"
+            "#pragma GCC diagnostic ignored \"-Wformat-truncation\"\n"
+            "#endif\n",
+            {{"module", module_}});
     }
 
     /* One printer: its signature, the label buffers its body uses, the body. */

@@ -277,15 +277,13 @@ class RecordsEmitter {
     /* ---------------------------------------------------------------- source */
 
     std::string prologue() const {
-        Printer pro;
-        printBanner(pro, m_, m_.module + " sources", kWhat);
-        pro.print("#include \"$module$.h\"\n\n"
-                  "#include \"rtxError.h\"\n"
-                  "#include \"rtxMemory.h\"\n\n"
-                  "#include <cstring>\n\n"
-                  "#define RTX_THIS_MODULE \"$module$\"\n",
-                  {{"module", m_.module}});
-        return pro.text();
+        return sourcePrologue(m_, m_.module + " sources", kWhat,
+                              "#include \"$module$.h\"\n\n"
+                              "#include \"rtxError.h\"\n"
+                              "#include \"rtxMemory.h\"\n\n"
+                              "#include <cstring>\n\n"
+                              "#define RTX_THIS_MODULE \"$module$\"\n",
+                              {{"module", m_.module}});
     }
 
     void source(SourceSplitter& split) {

@@ -34,6 +34,14 @@ void printBanner(Printer& p, const Model& model, const std::string& file, const 
              {"model", baseName(model.file)}});
 }
 
+std::string sourcePrologue(const Model& model, const std::string& file, const std::string& what,
+                           const std::string& text, const Vars& vars) {
+    Printer p;
+    printBanner(p, model, file, what);
+    p.print(text, vars);
+    return p.text();
+}
+
 std::vector<GeneratedFile> moduleFiles(GeneratedFile header, const SourceSplitter& split) {
     std::vector<GeneratedFile> files = {std::move(header)};
     for (GeneratedFile& f : split.files()) {

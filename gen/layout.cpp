@@ -955,40 +955,35 @@ void checkNoUnknownCounts(const Schema& schema) {
     }
 }
 
-const Layout* Schema::find(const std::string& name) const {
-    for (const Layout& l : layouts) {
-        if (l.name == name) {
-            return &l;
+namespace {
+
+/* The item of that name, or null; `nameOf` gives an item's name. */
+template <class T, class NameOf>
+const T* findNamed(const std::vector<T>& items, const std::string& name, NameOf nameOf) {
+    for (const T& item : items) {
+        if (nameOf(item) == name) {
+            return &item;
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+const Layout* Schema::find(const std::string& name) const {
+    return findNamed(layouts, name, [](const Layout& l) { return l.name; });
 }
 
 const EnumLayout* Schema::findEnum(const std::string& name) const {
-    for (const EnumLayout& e : enums) {
-        if (e.type->name == name) {
-            return &e;
-        }
-    }
-    return nullptr;
+    return findNamed(enums, name, [](const EnumLayout& e) { return e.type->name; });
 }
 
 const SimpleType* Schema::findSimple(const std::string& name) const {
-    for (const SimpleType& st : model->simples) {
-        if (st.name == name) {
-            return &st;
-        }
-    }
-    return nullptr;
+    return findNamed(model->simples, name, [](const SimpleType& st) { return st.name; });
 }
 
 const NumFormat* Schema::findFormat(const std::string& name) const {
-    for (const NumFormat& f : model->formats) {
-        if (f.name == name) {
-            return &f;
-        }
-    }
-    return nullptr;
+    return findNamed(model->formats, name, [](const NumFormat& f) { return f.name; });
 }
 
 Schema analyze(const Model& model) {
