@@ -150,7 +150,7 @@ std::string itemSuffix(const Member& m) {
     if (!m.xmlName.empty()) {
         return "." + m.xmlName;
     }
-    return m.name == "_elemList" ? "" : "." + m.name;
+    return m.name == wholeListMember() ? "" : "." + m.name;
 }
 
 /* A printer's body with the label buffers it turned out to need. */

@@ -76,7 +76,7 @@ std::string modelRef(const Model& model, const SimpleType& st) {
 }
 
 std::string presenceFlagRef(const Member& m) {
-    return "pvalue->presence." + m.flag;
+    return "pvalue->" + presenceMember() + "." + m.flag;
 }
 
 SourceSplitter::SourceSplitter(const EmitOptions& options, std::string stem, std::string prologue,

@@ -379,7 +379,7 @@ class Analyzer {
 
         if (r.compositor == Compositor::Choice || r.compositor == Compositor::Union) {
             Member sel;
-            sel.name = "u";
+            sel.name = alternativesMember();
             sel.kind = CKind::Choice;
             for (const Part& p : r.parts) {
                 bool unionMember = r.compositor == Compositor::Union;
@@ -421,8 +421,8 @@ class Analyzer {
                         m.kind = array ? CKind::Array : CKind::List;
                         m.arraySize = array ? p.occurs.max : 0;
                         m.name = !whole  ? memberName(p.xmlName)
-                                 : array ? "_elemArray"
-                                         : "_elemList";
+                                 : array ? wholeArrayMember()
+                                         : wholeListMember();
                     } else {
                         m.name = memberName(p.xmlName);
                         if (attrNames.count(m.name) != 0) {
@@ -440,13 +440,12 @@ class Analyzer {
                         m.kind = CKind::List;
                         m.itemKind = CKind::Record;
                         m.itemRecord = g.name;
-                        m.name = whole ? "_elemList" : "_list" + std::to_string(pos);
+                        m.name = whole ? wholeListMember() : groupListMember(pos);
                     } else {
                         m.kind = CKind::Record;
                         m.record = g.name;
-                        m.name = whole ? lowerFirst(g.name)
-                                       : (g.compositor == Compositor::Choice ? "_choice" : "_seq") +
-                                             std::to_string(pos);
+                        m.name = whole ? wholeGroupMember(g.name)
+                                       : groupMember(g.compositor == Compositor::Choice, pos);
                     }
                     break;
                 }
@@ -456,7 +455,7 @@ class Analyzer {
                     m.kind = CKind::List;
                     m.itemKind = CKind::Raw;
                     m.optional = p.occurs.optional();
-                    m.name = whole ? "_elemList" : "_any" + std::to_string(pos);
+                    m.name = whole ? wholeListMember() : wildcardMember(pos);
                     if (!p.occurs.repeated()) {
                         fail(p.loc, "a wildcard is held as a list and must repeat");
                     }
@@ -466,11 +465,11 @@ class Analyzer {
                     m.part = &p;
                     m.kind = CKind::Record;
                     m.record = groupRecord(p, p.kind == PartKind::Ext).name;
-                    m.name = p.kind == PartKind::Base ? "_base" : "_ext";
+                    m.name = p.kind == PartKind::Base ? baseMember() : extMember();
                     break;
                 case PartKind::Content:
                     m = valueMember(p, false);
-                    m.name = "_content";
+                    m.name = simpleContentMember();
                     break;
                 case PartKind::Placeholder:
                     m.part = &p;
@@ -513,14 +512,14 @@ class Analyzer {
             }
             if (bit > 0) {
                 Member pres;
-                pres.name = "presence";
+                pres.name = presenceMember();
                 pres.kind = CKind::Presence;
                 l.members.insert(l.members.begin(), pres);
                 l.hasPresence = true;
             }
             if (r.compositor == Compositor::All) {
                 Member order;
-                order.name = "elemOrder";
+                order.name = elemOrderMember();
                 order.kind = CKind::ElemOrder;
                 order.arraySize = static_cast<uint32_t>(content.size());
                 l.members.push_back(order);
@@ -529,7 +528,7 @@ class Analyzer {
         }
         if (l.hasNsAttrs) {
             Member ns;
-            ns.name = "nsAttrs";
+            ns.name = nsAttrsMember();
             ns.kind = CKind::NsAttrs;
             /* nsAttrs comes before elemOrder */
             auto at = l.members.end();

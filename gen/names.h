@@ -21,6 +21,23 @@ std::string memberName(const std::string& xmlName);
  * record also has. */
 std::string collisionName(const std::string& name);
 
+/* Member names the binding rules of layout.cpp give to what has no XML
+ * name of its own. */
+std::string wholeListMember();  /* _elemList: a repetition that is the whole content */
+std::string wholeArrayMember(); /* _elemArray: bounded texts that are the whole content */
+std::string wholeGroupMember(const std::string& group); /* a group that is the whole content:
+                                                           its name, first letter lower case */
+std::string groupMember(bool choice, int pos); /* _seq<pos> / _choice<pos>: a nested group */
+std::string groupListMember(int pos);          /* _list<pos>: a repeated nested group */
+std::string wildcardMember(int pos);           /* _any<pos>: wildcard elements */
+std::string baseMember();                      /* _base: the base part of an extension */
+std::string extMember();                       /* _ext: the group an extension adds */
+std::string simpleContentMember();             /* _content: simple content */
+std::string alternativesMember();              /* u: the alternatives of a choice or union */
+std::string presenceMember();                  /* presence: the word of has-flags */
+std::string nsAttrsMember();                   /* nsAttrs: namespace declarations */
+std::string elemOrderMember();                 /* elemOrder: an all group's reading order */
+
 /* Presence flag of a member: "has", then the name without leading and
  * trailing '_' and with its first letter in upper case (_seq2 -> hasSeq2,
  * boolean_ -> hasBoolean). */
