@@ -63,6 +63,41 @@ inline void expectOnlyError(DecSession& s, int stat, int status, const Texts& pa
     EXPECT_EQ(parms, s.parms());
 }
 
+/* One case of a bounded repetition: `items` occurrences decode with
+ * `status` (its only error, with these text parameters) and leave the
+ * count n. */
+struct CountCase {
+    int items;
+    int status;
+    Texts parms;
+    uint32_t n;
+};
+
+/* Decodes each case's content (made from its number of items) through the
+ * wrapper decoder and checks the status, the error and the count that
+ * `count` reads; `more` may check a record further. */
+template <typename E>
+void checkCountCases(
+    const char* echo, int (*init)(RtxContext*, E*), int (*decode)(RtxContext*, E*),
+    const std::vector<CountCase>& cases, const std::function<std::string(int)>& content,
+    const typename NotDeduced<std::function<uint32_t(const E&)>>::type& count,
+    const typename NotDeduced<std::function<void(const CountCase&, E&, int)>>::type& more = {}) {
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.items);
+        decodeEcho(echo, init, decode, content(c.items), [&](DecSession& s, E& v, int stat) {
+            EXPECT_EQ(c.status, stat);
+            EXPECT_EQ(c.n, count(v));
+            if (stat != 0) {
+                EXPECT_EQ(Statuses{c.status}, s.statuses());
+                EXPECT_EQ(c.parms, s.parms());
+            }
+            if (more) {
+                more(c, v, stat);
+            }
+        });
+    }
+}
+
 /* True when text is a well-formed XML document, namespaces included. */
 inline bool wellFormed(const std::string& doc) {
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
