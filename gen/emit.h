@@ -127,16 +127,18 @@ std::string modelRef(const Model& model, const SimpleType& st);
 std::string presenceFlagRef(const Member& m);
 
 /* Prints what `body` prints, inside "if (<presence flag>) { ... }" when
- * the member is optional. */
-template <typename Body> void printIfPresent(Printer& p, const Member& m, Body body) {
+ * the member is optional (traced as the caller's line). */
+template <typename Body>
+void printIfPresent(Printer& p, const Member& m, Body body, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE()) {
     if (m.optional) {
-        p.print("if ($flag$) {\n", {{"flag", presenceFlagRef(m)}});
+        p.print("if ($flag$) {\n", {{"flag", presenceFlagRef(m)}}, file, line);
         p.indent();
     }
     body();
     if (m.optional) {
         p.outdent();
-        p.print("}\n");
+        p.print("}\n", {}, file, line);
     }
 }
 
