@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
@@ -153,10 +152,15 @@ TEST(LayoutFacts, EachPatternTextIsOneConstantOfTheRecordsModule) {
         }
     }
     ASSERT_FALSE(s.patterns.empty());
-    const std::regex definition("const char ([A-Za-z0-9_]+)\\[\\] = \"");
+    /* every definition of a text constant: const char <name>[] = "..." */
+    const std::string open = "const char ";
     for (const auto& [module, text] : byModule) {
-        for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it) {
-            std::string name = (*it)[1];
+        for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+            size_t end = text.find("[] = \"", at);
+            if (end == std::string::npos || text.find('\n', at) < end) {
+                continue;
+            }
+            std::string name = text.substr(at + open.size(), end - at - open.size());
             bool pattern = name.find("PATTERN") != std::string::npos;
             EXPECT_TRUE(!pattern || module == model.module) << name << " defined in " << module;
         }
