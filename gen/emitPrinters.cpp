@@ -266,13 +266,9 @@ class PrintersEmitter {
      * up to the last test whose content is an enumeration; the tests of
      * structures follow them. */
     int lastValueTest() const {
-        std::set<std::string> enums;
-        for (const EnumLayout& e : s_.enums) {
-            enums.insert(e.type->name);
-        }
         int last = -1;
         for (const Test& t : m_.tests) {
-            if (enums.count(t.childType) != 0) {
+            if (s_.findEnum(t.childType) != nullptr) {
                 last = t.row;
             }
         }
