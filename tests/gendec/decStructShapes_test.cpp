@@ -249,60 +249,38 @@ Texts values(int n) {
 }
 
 TEST(DecStructRepeat, ItemColors2HoldsExactlyTwo) {
-    const struct {
-        int items;
-        int status;
-        Texts parms;
-        uint32_t n;
-    } cases[] = {
-        {1, -16, {"ItemColors2.n", "1"}, 1},
-        {2, 0, {}, 2},
-        {3, -8, {}, 0}, // n keeps the value it had
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.items);
-        decodeEcho(ECHO(ElementMinOccurs2MaxOccurs2),
-                   elem("itemColors2", repeat("itemColor", c.items).c_str()),
-                   [&](DecSession& s, echoElementMinOccurs2MaxOccurs2_ELEM& v, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(c.n, v.itemColors2.n);
-                       if (stat != 0) {
-                           EXPECT_EQ(Statuses{c.status}, s.statuses());
-                           EXPECT_EQ(c.parms, s.parms());
-                       } else {
-                           EXPECT_EQ("v1", text(v.itemColors2._elemArray[0]));
-                           EXPECT_EQ("v2", text(v.itemColors2._elemArray[1]));
-                       }
-                   });
-    }
+    checkCountCases(
+        ECHO(ElementMinOccurs2MaxOccurs2),
+        {
+            {1, -16, {"ItemColors2.n", "1"}, 1},
+            {2, 0, {}, 2},
+            {3, -8, {}, 0}, // n keeps the value it had
+        },
+        [](int n) { return elem("itemColors2", repeat("itemColor", n).c_str()); },
+        [](const echoElementMinOccurs2MaxOccurs2_ELEM& v) { return v.itemColors2.n; },
+        [](const CountCase&, echoElementMinOccurs2MaxOccurs2_ELEM& v, int stat) {
+            if (stat == 0) {
+                EXPECT_EQ("v1", text(v.itemColors2._elemArray[0]));
+                EXPECT_EQ("v2", text(v.itemColors2._elemArray[1]));
+            }
+        });
 }
 
 TEST(DecStructRepeat, SummerHoldsOneToFour) {
-    const struct {
-        int items;
-        int status;
-        Texts parms;
-        uint32_t n;
-    } cases[] = {
-        {0, -16, {"Summer.n", "0"}, 0},
-        {1, 0, {}, 1},
-        {4, 0, {}, 4},
-        {5, -8, {}, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.items);
-        decodeEcho(ECHO(ElementMaxOccursFinite), elem("summer", repeat("mnth", c.items).c_str()),
-                   [&](DecSession& s, echoElementMaxOccursFinite_ELEM& v, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(c.n, v.summer.n);
-                       if (stat != 0) {
-                           EXPECT_EQ(Statuses{c.status}, s.statuses());
-                           EXPECT_EQ(c.parms, s.parms());
-                       }
-                       for (uint32_t i = 0; i < v.summer.n && i < 4; i++)
-                           EXPECT_EQ(values(c.items)[i], text(v.summer._elemArray[i]));
-                   });
-    }
+    checkCountCases(
+        ECHO(ElementMaxOccursFinite),
+        {
+            {0, -16, {"Summer.n", "0"}, 0},
+            {1, 0, {}, 1},
+            {4, 0, {}, 4},
+            {5, -8, {}, 0},
+        },
+        [](int n) { return elem("summer", repeat("mnth", n).c_str()); },
+        [](const echoElementMaxOccursFinite_ELEM& v) { return v.summer.n; },
+        [](const CountCase& c, echoElementMaxOccursFinite_ELEM& v, int) {
+            for (uint32_t i = 0; i < v.summer.n && i < 4; i++)
+                EXPECT_EQ(values(c.items)[i], text(v.summer._elemArray[i]));
+        });
 }
 
 // Lists of text items, with and without a lower bound, and lists of
