@@ -641,27 +641,90 @@ inline void setChunk(RtXmlReader* r, const char* p, uint32_t len) {
 
 /* ---- passed-over tokens ---------------------------------------------- */
 
+/* For each byte class, its byte when the class holds a single byte, else
+ * 0 (letters, digits, white space, the rest); derived from kByteClass. */
+struct ClassBytes {
+    char byte[XC_COUNT];
+};
+constexpr ClassBytes makeClassBytes() {
+    ClassBytes out{};
+    int count[XC_COUNT] = {};
+    for (int b = 0; b < 256; b++) {
+        count[kByteClass[b]]++;
+        out.byte[kByteClass[b]] = (char)b;
+    }
+    for (int c = 0; c < XC_COUNT; c++) {
+        if (count[c] != 1)
+            out.byte[c] = 0;
+    }
+    return out;
+}
+constexpr ClassBytes kClassBytes = makeClassBytes();
+static_assert(kClassBytes.byte[XC_MINUS] == '-' && kClassBytes.byte[XC_QUEST] == '?' &&
+                  kClassBytes.byte[XC_LETTER] == 0,
+              "single-byte classes");
+
+/* The one byte that leaves state s of a table when every other byte keeps
+ * it there (a comment's text before "-", a declaration's before "?"), or
+ * 0 when the state has no such shape. */
+char exitByte(const XmlRdRow* table, int32_t s) {
+    int cls = -1;
+    for (int c = 0; c < XC_COUNT; c++) {
+        if (table[s][c] != s) {
+            if (cls >= 0)
+                return 0;
+            cls = c;
+        }
+    }
+    return cls >= 0 ? kClassBytes.byte[cls] : 0;
+}
+
+/* Runs a passed-over token's table to its end. The checked bytes are read
+ * through locals, and in a state with an exit byte the bytes up to it are
+ * passed over in one go: the table would keep the state on each of them.
+ * Returns 0 at the end byte (not consumed), -1 when the input ends, 1 when
+ * an event is pending, or a failure. */
 int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table) {
     int32_t& st = r->mTokenStates[idx];
     if (eventPending(r) || st < 1)
         return 1;
     for (;;) {
+        const char* buf = r->mpBuf;
+        uint32_t pos = r->mPos;
+        const uint32_t end = r->mScanEnd;
+        int32_t s = st;
+        char stop = exitByte(table, s);
+        int next = s;
+        while (pos < end) {
+            if (stop != 0) {
+                const void* e = memchr(buf + pos, stop, end - pos);
+                if (e == nullptr) {
+                    pos = end;
+                    break;
+                }
+                pos = (uint32_t)((const char*)e - buf);
+            }
+            next = table[s][getSymbolIndex((uint8_t)buf[pos])];
+            if (next <= 0)
+                break;
+            if (next != s) {
+                s = next;
+                stop = exitByte(table, s);
+            }
+            pos++;
+        }
+        r->mPos = pos;
+        st = s;
+        if (pos < end) {
+            st = 0;
+            return next == 0 ? RD_INVSYMBOL(r) : 0;
+        }
+        /* The end of the checked bytes: check or read more. */
         int b = curByte(r);
         if (b == XB_EOF)
             return -1;
         if (b == XB_ERR)
             return r->mLastError;
-        int next = table[st][getSymbolIndex(b)];
-        if (next == 0) {
-            st = 0;
-            return RD_INVSYMBOL(r);
-        }
-        if (next < 0) {
-            st = 0;
-            return 0;
-        }
-        st = next;
-        r->mPos++;
     }
 }
 

@@ -16,15 +16,13 @@
  * context (its body, the errors, the namespace declarations the encoders
  * add to the record) is released when the request ends, and the encode
  * buffer is reused. Everything is printed on standard output. */
-#include "echoTests.h"
+#include "echoRequest.h"
 #include "rtXmlContext.h"
-#include "rtXmlNamespace.h"
 #include "rtxDiag.h"
 #include "rtxError.h"
 #include "rtxSOAP.h"
 #include "rtxSocket.h"
 #include "rtxStream.h"
-#include "rtxStreamMemory.h"
 #include "rtxStreamSocket.h"
 
 #include <csignal>
@@ -41,31 +39,6 @@ static const char* const DEFAULT_URL = "http://127.0.0.1:9123";
  * larger or malformed value is ignored). Tests use it to see a silent
  * client dropped without waiting the full limits. */
 static const char* const TIME_LIMIT_ENV = "ECHO_SERVER_TIME_LIMIT_SEC";
-
-/* Prints the outcome of the decode (step 1) or the encode (any other step):
- * a success line, or a failure line followed by the context's errors. */
-static void printMsg(RtxContext* pctxt, int stat, int step) {
-    if (stat == 0) {
-        printf(step == 1 ? "Server: Decoding of Request message was successful\n"
-                         : "Server: Encoding of Response message was successful\n");
-    } else {
-        printf(step == 1 ? "Server: decoding failed\n" : "Server: encoding failed\n");
-        rtxErrPrint(pctxt);
-    }
-}
-
-/* Row of the test table for a test name: the name without its first four
- * characters (whatever they are, usually "echo") is compared exactly with
- * each row. -1 for no name, a name shorter than 5 characters, or no row. */
-static int getTestIndex(const char* name) {
-    if (name == nullptr || strlen(name) < 5)
-        return -1;
-    for (int i = 0; i < ECHO_TEST_COUNT; i++) {
-        if (strcmp(name + 4, testlist[i]) == 0)
-            return i;
-    }
-    return -1;
-}
 
 static void printUsage() {
     printf("usage: server [-v] [-url <url>] [-notrace]\n");
@@ -108,26 +81,6 @@ static char* testNameOf(char* copy) {
     return strtok_r(nullptr, "\"", &rest);
 }
 
-/* Drops the namespace declarations that encoding appended to one nsAttrs
- * list of the record from the server context's heap. Encoders only append,
- * so they sit at the tail; the declarations the request carried lie in the
- * request context's heap and stay. */
-static void releaseEncoderDecls(RtxDList* pNSAttrs, void* arg) {
-    RtxContext* pctxt = (RtxContext*)arg;
-    while (pNSAttrs->tail != nullptr && rtxMemHeapCheckPtr(pctxt, pNSAttrs->tail)) {
-        RtxDListNode* node = pNSAttrs->tail;
-        RtXmlNamespace* pNS = (RtXmlNamespace*)node->data;
-        if (pNS != nullptr && rtxMemHeapCheckPtr(pctxt, pNS)) {
-            if (rtxMemHeapCheckPtr(pctxt, pNS->prefix))
-                rtxMemHeapFreePtr(pctxt, (void*)pNS->prefix);
-            if (rtxMemHeapCheckPtr(pctxt, pNS->uri))
-                rtxMemHeapFreePtr(pctxt, (void*)pNS->uri);
-            rtxMemHeapFreePtr(pctxt, pNS);
-        }
-        rtxDListFreeNode(pctxt, pNSAttrs, node);
-    }
-}
-
 /* Records a failed start-up step (its line), prints the listing and
  * releases the server context and the listening socket. Returns stat. */
 static int startUpFailed(RtxContext* pctxt, RtxSocket listenSocket, int stat, int line) {
@@ -138,11 +91,6 @@ static int startUpFailed(RtxContext* pctxt, RtxSocket listenSocket, int stat, in
     rtxFreeContext(pctxt);
     return stat;
 }
-
-/* Storage of the decoded record, large and aligned enough for any row. It
- * is zeroed before every decode, so nothing of an earlier request reaches
- * a reply. */
-static EchoTestRecord g_record;
 
 /* What lives for the whole run. */
 struct Server {
@@ -167,28 +115,12 @@ struct Request {
  * record with its response encoder in the server context and sends the
  * document. An unknown test or a failed decode or encode sends nothing. */
 static void dispatch(Server* srv, Request* req) {
-    int row = getTestIndex(req->testName);
+    int row = echoRequestTestIndex(req->testName);
     if (row < 0) {
         printf("Unknown test - %s.\n", req->testName != nullptr ? req->testName : "(null)");
         return;
     }
-    const EchoTest* test = &echoTests[row];
-    memset(&g_record, 0, sizeof(g_record));
-    int stat = test->decode(&req->ctxt, &g_record);
-    if (srv->trace)
-        printMsg(&req->ctxt, stat, 1);
-    if (stat != 0)
-        return;
-
-    stat = rtXmlSetEncBufPtr(&srv->ctxt, nullptr, 0);
-    if (stat == 0)
-        stat = test->encode(&srv->ctxt, &g_record);
-    if (srv->trace)
-        printMsg(&srv->ctxt, stat, 2);
-    /* The record's lists lie in the request context, which goes at the
-     * end of the request: release what encoding added to them first. */
-    test->forEachNsList(&g_record, releaseEncoderDecls, &srv->ctxt);
-    if (stat != 0)
+    if (echoRequestRun(&srv->ctxt, &req->ctxt, row, srv->trace) != 0)
         return;
 
     const char* doc = (const char*)srv->ctxt.buffer.data;
@@ -227,23 +159,12 @@ static int serveRequest(Server* srv, Request* req) {
         return 0;
     }
 
-    int stat = rtXmlInitContext(&req->ctxt);
-    if (stat != 0) {
-        printf("Context initialization failed.\n");
-        rtxErrPrint(&req->ctxt);
-        rtxFreeContext(&req->ctxt);
+    int stat = echoRequestInit(&req->ctxt, srv->verbose);
+    if (stat != 0)
         return stat;
-    }
     req->ctxtInit = TRUE;
-    if (srv->verbose)
-        rtxSetDiag(&req->ctxt, TRUE);
-
-    if (rtxStreamMemoryAttach(&req->ctxt, (const uint8_t*)req->body, srv->conn.contentLength,
-                              RTXSTRM_INPUT) != 0) {
-        printf("Server: rtxStreamMemoryAttach failed\n");
-        rtxErrPrint(&req->ctxt);
+    if (echoRequestAttach(&req->ctxt, req->body, srv->conn.contentLength) != 0)
         return 0;
-    }
     dispatch(srv, req);
     return 0;
 }
@@ -251,11 +172,8 @@ static int serveRequest(Server* srv, Request* req) {
 /* Releases what the request held and closes the connection. */
 static void endRequest(Server* srv, Request* req) {
     free(req->actionCopy);
-    if (req->ctxtInit) {
-        if (req->ctxt.pStream != nullptr)
-            rtxStreamClose(&req->ctxt);
-        rtxFreeContext(&req->ctxt);
-    }
+    if (req->ctxtInit)
+        echoRequestFree(&req->ctxt);
     if (req->body != nullptr && rtxMemHeapCheckPtr(&srv->ctxt, req->body))
         rtxMemHeapFreePtr(&srv->ctxt, req->body);
     rtxStreamClose(&srv->ctxt);
