@@ -639,6 +639,18 @@ inline void setChunk(RtXmlReader* r, const char* p, uint32_t len) {
     setEvent(r, XMLRD_CHARACTERS, r->mLevel);
 }
 
+/* Passes over the byte at mPos and the run of checked bytes after it that
+ * keeps state s of a table (a name's letters, blanks in a tag): the loop
+ * would only move mPos over them. */
+inline void passRun(RtXmlReader* r, const XmlRdRow& row, int32_t s) {
+    const char* buf = r->mpBuf;
+    uint32_t p = r->mPos + 1;
+    const uint32_t e = r->mScanEnd;
+    while (p < e && row[getSymbolIndex((uint8_t)buf[p])] == s)
+        p++;
+    r->mPos = p;
+}
+
 /* ---- passed-over tokens ---------------------------------------------- */
 
 /* For each byte class, its byte when the class holds a single byte, else
@@ -793,7 +805,7 @@ int processStartElement(RtXmlReader* r) {
         int prev = st;
         int next = kStartTagTransitions[prev][getSymbolIndex(b)];
         if (next == prev) {
-            r->mPos++;
+            passRun(r, kStartTagTransitions[prev], prev);
             /* Values: pass over to the closing quote in one go. */
             if (next == 12 || next == 16) {
                 char q = next == 12 ? '"' : '\'';
@@ -938,14 +950,16 @@ int processEndElement(RtXmlReader* r) {
             st = 0;
             return RD_INVSYMBOL(r);
         }
+        if (next == prev) {
+            passRun(r, kEndTagTransitions[prev], prev);
+            continue;
+        }
         uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
         if (next > 0) {
-            if (next != prev) {
-                if (next == 4)
-                    r->mLocalNameOff = cur;
-                else if (next == 5)
-                    r->mEndNameEnd = cur;
-            }
+            if (next == 4)
+                r->mLocalNameOff = cur;
+            else if (next == 5)
+                r->mEndNameEnd = cur;
             st = next;
             r->mPos++;
             continue;
@@ -1094,6 +1108,17 @@ int processCharacters(RtXmlReader* r) {
         int prev = st;
         int cls = getSymbolIndex(b);
         int next = kCharsTransitions[prev][cls];
+        /* Fast path: blanks that keep the state (between elements, in any
+         * mode), up to a CR, which has its own rules. */
+        if (cls == XC_WS && next == prev && b != '\r') {
+            const char* buf = r->mpBuf;
+            uint32_t p = r->mPos + 1;
+            const uint32_t e = r->mScanEnd;
+            while (p < e && buf[p] != '\r' && getSymbolIndex((uint8_t)buf[p]) == XC_WS)
+                p++;
+            r->mPos = p;
+            continue;
+        }
         if (next == 0) {
             st = 0;
             return RD_INVSYMBOL(r);
