@@ -2,12 +2,15 @@
  * and value decoders against libxml2's SAX parser with strtol / strtod in
  * its callbacks, over the same document held in memory. Each iteration
  * decodes the whole document and sums the values, so neither side can skip
- * work. Reported as bytes per second; compare the two rows. */
+ * work. Before timing, both sides must arrive at the same sum, or the case
+ * is skipped with an error. Reported as bytes per second; compare the two
+ * rows. */
 #include <benchmark/benchmark.h>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -123,8 +126,19 @@ double decodePeer(const std::string& doc) {
     return st.sum;
 }
 
+/* Whether both decoders read the document alike (the decimal conversions
+ * may differ in the last bit). */
+bool sameSum(const std::string& doc) {
+    double ours = decodeOurs(doc), peer = decodePeer(doc);
+    return peer != 0 && std::fabs(ours - peer) <= 1e-9 * std::fabs(peer);
+}
+
 void BM_PullParserDecode(benchmark::State& state) {
     std::string doc = makeDoc((int)state.range(0));
+    if (!sameSum(doc)) {
+        state.SkipWithError("the decoders disagree on the document");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeOurs(doc));
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.size());
@@ -133,6 +147,10 @@ void BM_PullParserDecode(benchmark::State& state) {
 void BM_Libxml2SaxDecode(benchmark::State& state) {
     xmlInitParser();
     std::string doc = makeDoc((int)state.range(0));
+    if (!sameSum(doc)) {
+        state.SkipWithError("the decoders disagree on the document");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(decodePeer(doc));
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.size());

@@ -39,35 +39,33 @@ struct Bound {
     std::string literal;
 };
 
-/* Bounds of the built-in integer types whose value space the member's C
- * type does not carry by itself. */
-std::vector<Bound> builtinBounds(const std::string& builtin) {
-    if (builtin == "nonPositiveInteger") {
-        return {{"<=", "0"}};
-    }
-    if (builtin == "negativeInteger") {
-        return {{"<=", "-1"}};
-    }
-    if (builtin == "positiveInteger") {
-        return {{">=", "1u"}};
-    }
-    return {};
-}
-
-/* Bounds of a restriction's range facets. */
-std::vector<Bound> facetBounds(const SimpleType& st) {
-    static const std::pair<const char*, const char*> kOps[] = {{"minInclusive", ">="},
-                                                               {"maxInclusive", "<="},
-                                                               {"minExclusive", ">"},
-                                                               {"maxExclusive", "<"}};
+/* The bounds of range facets given as (facet name, value). */
+std::vector<Bound> rangeBounds(const std::vector<std::pair<std::string, std::string>>& facets) {
+    static const std::map<std::string, std::string> kOps = {{"minInclusive", ">="},
+                                                            {"maxInclusive", "<="},
+                                                            {"minExclusive", ">"},
+                                                            {"maxExclusive", "<"}};
     std::vector<Bound> out;
-    for (const auto& [facet, op] : kOps) {
-        auto it = st.facets.find(facet);
-        if (it != st.facets.end()) {
-            out.push_back({op, it->second});
+    for (const auto& [facet, value] : facets) {
+        auto op = kOps.find(facet);
+        if (op != kOps.end()) {
+            out.push_back({op->second, value});
         }
     }
     return out;
+}
+
+/* Bounds a built-in integer type implies beyond its C type. */
+std::vector<Bound> builtinBounds(const std::string& builtin) {
+    return rangeBounds(builtinRangeFacets(builtin));
+}
+
+/* Bounds of a restriction: its base type's and its own range facets. */
+std::vector<Bound> restrictionBounds(const SimpleType& st) {
+    std::vector<std::pair<std::string, std::string>> facets =
+        builtinRangeFacets(localPart(st.base));
+    facets.insert(facets.end(), st.facets.begin(), st.facets.end());
+    return rangeBounds(facets);
 }
 
 /* The value read at `addr` (the address of the value) with its arguments;
@@ -692,7 +690,6 @@ class DecodersEmitter {
     void facetDecoder(const SimpleType& st) {
         std::string valueType = decoderValueType(s_, st.name);
         CKind kind = restrictionKind(s_, st.name);
-        std::string builtin = localPart(st.base);
         std::string pattern = facet(st, "pattern");
         e_.piece();
         printDecoderHead(e_, typeDecoder(st.name), valueType, "restriction " + st.name);
@@ -755,11 +752,7 @@ class DecodersEmitter {
                                         facet(st, "fractionDigits", "-1"));
             p.print("stat = $read$;\n", {{"read", read}});
             printReturnIfFailed(e_);
-            std::vector<Bound> bounds = builtinBounds(builtin);
-            for (const Bound& b : facetBounds(st)) {
-                bounds.push_back(b);
-            }
-            printBoundChecks(e_, bounds, kind, "*pvalue", st.name);
+            printBoundChecks(e_, restrictionBounds(st), kind, "*pvalue", st.name);
         }
         printDecoderEnd(e_);
     }

@@ -18,8 +18,6 @@
 
 #include "names.h"
 
-#include <algorithm>
-
 namespace echogen {
 
 namespace {

@@ -18,9 +18,9 @@
 #include "emitMessageDecoders.h"
 
 #include "names.h"
+#include "printer.h"
 
 #include <cctype>
-#include "printer.h"
 
 namespace echogen {
 
@@ -35,7 +35,7 @@ const char kMessageDecoder[] =
         {"Body", 4, XMLRD_NS_SOAPENV, 1},
     };
     static const RtXmlElemDescr elemtab[] = {
-        {"$echo$", $echoLen$, $target$, 0},
+        {$echoText$, $echoLen$, $target$, 0},
     };
     static const RtXmlGroupDescr groupDesc[] = {
         {0, 1, -1},
@@ -154,6 +154,7 @@ class MessageDecodersEmitter {
                                   {"record", msg},
                                   {"init", initFunction(msg)},
                                   {"echo", echo},
+                                  {"echoText", cString(echo)},
                                   {"echoLen", std::to_string(echo.size())},
                                   {"target", std::to_string(m_.targetNs)},
                                   {"nstable", m_.nsTable},

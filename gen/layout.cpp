@@ -1046,6 +1046,19 @@ WhiteSpace whiteSpaceOf(const std::string& builtin) {
     return WhiteSpace::Collapse;
 }
 
+std::vector<std::pair<std::string, std::string>> builtinRangeFacets(const std::string& builtin) {
+    if (builtin == "nonPositiveInteger") {
+        return {{"maxInclusive", "0"}};
+    }
+    if (builtin == "negativeInteger") {
+        return {{"maxInclusive", "-1"}};
+    }
+    if (builtin == "positiveInteger") {
+        return {{"minInclusive", "1"}};
+    }
+    return {};
+}
+
 WhiteSpace whiteSpaceNamed(const std::string& name) {
     return name == "collapse"  ? WhiteSpace::Collapse
            : name == "replace" ? WhiteSpace::Replace

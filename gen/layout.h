@@ -214,6 +214,12 @@ std::string cType(CKind kind);
 /* White-space handling of a built-in type by its xsd local name. */
 WhiteSpace whiteSpaceOf(const std::string& builtin);
 
+/* Range facets a built-in integer type implies beyond the range of the C
+ * type that holds it, as (facet name, value): nonPositiveInteger
+ * maxInclusive 0, negativeInteger maxInclusive -1, positiveInteger
+ * minInclusive 1; none for the others. */
+std::vector<std::pair<std::string, std::string>> builtinRangeFacets(const std::string& builtin);
+
 /* The mode a whiteSpace facet or ws= option names (preserve, replace,
  * collapse). */
 WhiteSpace whiteSpaceNamed(const std::string& name);

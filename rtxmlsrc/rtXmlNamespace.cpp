@@ -42,7 +42,7 @@ int rtXmlNSPush(RtxContext* pctxt) {
     } else {
         scope = (RtXmlNSScope*)rtxMemHeapAlloc(pctxt, (uint32_t)sizeof(RtXmlNSScope));
         if (scope == nullptr)
-            return LOG_RTERR(pctxt, RTERR_NOMEM);
+            return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
     }
     scope->links = nullptr;
     scope->outer = pInfo->nsScopeTop;
@@ -238,26 +238,6 @@ static void dropLink(RtxContext* pctxt, RtXmlCtxtAppInfo* pInfo, const char* pre
     }
 }
 
-/* Next code point of a UTF-8 text, or -1 when malformed. */
-static long nextCodePoint(const unsigned char*& p) {
-    unsigned c = *p++;
-    if (c < 0x80)
-        return (long)c;
-    int extra = (c >= 0xF0 && c <= 0xF4) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC2 && c < 0xE0) ? 1 : -1;
-    if (extra < 0 || c > 0xF4)
-        return -1;
-    unsigned long code = c & (0x3Fu >> extra);
-    for (int i = 0; i < extra; i++) {
-        if ((*p & 0xC0) != 0x80)
-            return -1;
-        code = (code << 6) | (*p++ & 0x3Fu);
-    }
-    static const unsigned long minCode[4] = {0, 0x80, 0x800, 0x10000};
-    if (code < minCode[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return -1;
-    return (long)code;
-}
-
 /* XML 1.0 (fifth edition) name characters, without the colon. */
 static bool isNameStartCode(long c) {
     return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
@@ -280,9 +260,11 @@ static bool isNCName(const char* text) {
     if (*p == 0)
         return false;
     for (bool first = true; *p != 0; first = false) {
-        long c = nextCodePoint(p);
+        uint32_t n;
+        long c = rtxUTF8DecodeStrict((const char*)p, &n);
         if (c < 0 || !(first ? isNameStartCode(c) : isNameCode(c)))
             return false;
+        p += n;
     }
     return true;
 }
@@ -747,7 +729,12 @@ char* rtXmlNSGetAttrQName(RtxContext* pctxt, char* buf, size_t bufsize, const Rt
     if (prefix == nullptr) {
         if (buf != nullptr && bufsize > 0)
             buf[0] = 0;
-        LOG_RTERR(pctxt, RTERR_NOMEM);
+        /* rtXmlNSNewPrefix has recorded its failure as a new error (this
+         * adds the way out), except on a context without XML information */
+        if (rtXmlGetCtxtAppInfo(pctxt) == nullptr)
+            LOG_RTERRNEW(pctxt, RTERR_NOMEM);
+        else
+            LOG_RTERR(pctxt, RTERR_NOMEM);
         return nullptr;
     }
     return buildQName(pctxt, buf, bufsize, prefix, localName);

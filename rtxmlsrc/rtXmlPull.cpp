@@ -3,9 +3,10 @@
  *
  * Workload: every request body passes through here once, byte by byte,
  * through the tables of rtXmlPullTables.h. The input is checked once as it
- * enters the buffer (well-formed UTF-8, no NUL): the loops read bytes only
- * below mScanEnd, the end of the checked bytes, and take the slow path
- * (rtXmlRdPreReadFromStream) when they reach it.
+ * enters the buffer (well-formed UTF-8 of XML characters only: no NUL, no
+ * other control byte but TAB, LF and CR, no U+FFFE or U+FFFF): the loops
+ * read bytes only below mScanEnd, the end of the checked bytes, and take
+ * the slow path (rtXmlRdPreReadFromStream) when they reach it.
  *
  * Invariants:
  * - everything recorded about the token in progress is an offset from
@@ -34,6 +35,19 @@ namespace {
 /* Token processor indexes into mTokenStates. */
 enum { TS_DECL = 0, TS_COMMENT, TS_STAG, TS_DTD, TS_CHARS, TS_PI, TS_ETAG, TS_CDATA };
 
+/* Token kinds: the negative values of mMainState (the ends of the token
+ * choice tables), each run by its processor. */
+enum {
+    MS_DECL = -1,
+    MS_COMMENT = -2,
+    MS_STAG = -3,
+    MS_DTD = -4,
+    MS_CHARS = -5,
+    MS_PI = -6,
+    MS_ETAG = -7,
+    MS_CDATA = -8
+};
+
 /* Results of fetching the current byte. */
 const int XB_EOF = -1; /* the input has ended */
 const int XB_ERR = -2; /* the input is unsound; mLastError holds the status */
@@ -44,8 +58,6 @@ const uint32_t kFirstBufSize = 4096;
 const uint32_t kScanBlock = 65536;
 /* Longest reference accepted, from "&" to before ";" ("&#x10FFFF" is 9). */
 const uint32_t kMaxRefLen = 64;
-/* Line-end state of the character-data processor (after a CR). */
-const int32_t kCharsLineEnd = 12;
 
 const char kXsiUrn[] = "http://www.w3.org/2001/XMLSchema-instance";
 const char kSoapEnvUrn[] = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -91,24 +103,26 @@ int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
 }
 #define RD_INVSYMBOL(r) rtXmlRdLogInvSymbol(r, __LINE__)
 
-/* ---- UTF-8 check of the input ---------------------------------------- */
+/* ---- check of the input ---------------------------------------------- */
 
 enum { SCAN_DONE = 0, SCAN_SHORT = 1, SCAN_BAD = 2 };
 
 /* Checks bytes from mScanEnd up to limit (a character may run on to
- * mBufLen) and moves mScanEnd over the sound ones. SCAN_SHORT: a character
- * is cut off by mBufLen; SCAN_BAD: the byte at mScanEnd is unsound. */
+ * mBufLen) and moves mScanEnd over the sound ones: well-formed UTF-8 of XML
+ * characters only, so no control byte but TAB, LF and CR, and neither
+ * U+FFFE nor U+FFFF. SCAN_SHORT: a character is cut off by mBufLen;
+ * SCAN_BAD: the character at mScanEnd is unsound. */
 int scanInput(RtXmlReader* r, uint32_t limit) {
     const uint8_t* buf = (const uint8_t*)r->mpBuf;
     uint32_t p = r->mScanEnd;
     const uint32_t end = r->mBufLen;
     while (p < limit) {
-        /* Eight ASCII bytes without NUL at a time. */
+        /* Eight bytes from 0x20 to 0x7F at a time. */
         while (p + 8 <= limit) {
             uint64_t w;
             memcpy(&w, buf + p, 8);
-            /* bit 7 of each byte: set when the byte is 0x01..0x7F */
-            uint64_t ok = ((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) & ~w;
+            /* bit 7 of each byte: set when the byte is 0x20..0x7F */
+            uint64_t ok = (w + 0x6060606060606060ULL) & ~w;
             if ((ok & 0x8080808080808080ULL) != 0x8080808080808080ULL)
                 break;
             p += 8;
@@ -117,7 +131,7 @@ int scanInput(RtXmlReader* r, uint32_t limit) {
             break;
         uint8_t c = buf[p];
         if (c < 0x80) {
-            if (c == 0) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
                 r->mScanEnd = p;
                 return SCAN_BAD;
             }
@@ -155,6 +169,11 @@ int scanInput(RtXmlReader* r, uint32_t limit) {
                 r->mScanEnd = p;
                 return SCAN_BAD;
             }
+        }
+        /* U+FFFE and U+FFFF: EF BF BE and EF BF BF */
+        if (c == 0xEF && buf[p + 1] == 0xBF && buf[p + 2] >= 0xBE) {
+            r->mScanEnd = p;
+            return SCAN_BAD;
         }
         p += len;
     }
@@ -198,14 +217,14 @@ void rebaseData(RtXmlReader* r, const char* oldBuf, uint32_t oldSize, uint32_t s
  * space in collapse mode, whose bytes are never handed out. */
 bool markIsSoft(RtXmlReader* r) {
     switch (r->mMainState) {
-    case -1:
-    case -2:
-    case -4:
-    case -6:
+    case MS_DECL:
+    case MS_COMMENT:
+    case MS_DTD:
+    case MS_PI:
         return true;
-    case -5: {
+    case MS_CHARS: {
         int32_t s = r->mTokenStates[TS_CHARS];
-        return s == 5 || s == 10;
+        return s == CH_C_LEAD || s == CH_C_BLANK;
     }
     default:
         return false;
@@ -623,6 +642,13 @@ inline void extendScan(RtXmlReader* r) {
     }
 }
 
+/* Nonzero when one of the eight bytes of w is c (may also flag a byte
+ * after a match). */
+inline uint64_t hasByte(uint64_t w, uint8_t c) {
+    uint64_t x = w ^ (0x0101010101010101ULL * c);
+    return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
 inline void setEvent(RtXmlReader* r, uint32_t kind, int32_t level) {
     r->mLastEvent.kind = kind;
     r->mLastEvent.level = level;
@@ -653,95 +679,40 @@ inline void passRun(RtXmlReader* r, const XmlRdRow& row, int32_t s) {
 
 /* ---- passed-over tokens ---------------------------------------------- */
 
-/* For each byte class, its byte when the class holds a single byte, else
- * 0 (letters, digits, white space, the rest); derived from kByteClass. */
-struct ClassBytes {
-    char byte[XC_COUNT];
-};
-constexpr ClassBytes makeClassBytes() {
-    ClassBytes out{};
-    int count[XC_COUNT] = {};
-    for (int b = 0; b < 256; b++) {
-        count[kByteClass[b]]++;
-        out.byte[kByteClass[b]] = (char)b;
-    }
-    for (int c = 0; c < XC_COUNT; c++) {
-        if (count[c] != 1)
-            out.byte[c] = 0;
-    }
-    return out;
-}
-constexpr ClassBytes kClassBytes = makeClassBytes();
-static_assert(kClassBytes.byte[XC_MINUS] == '-' && kClassBytes.byte[XC_QUEST] == '?' &&
-                  kClassBytes.byte[XC_LETTER] == 0,
-              "single-byte classes");
-
-/* The one byte that leaves state s of a table when every other byte keeps
- * it there (a comment's text before "-", a declaration's before "?"), or
- * 0 when the state has no such shape. */
-char exitByte(const XmlRdRow* table, int32_t s) {
-    int cls = -1;
-    for (int c = 0; c < XC_COUNT; c++) {
-        if (table[s][c] != s) {
-            if (cls >= 0)
-                return 0;
-            cls = c;
-        }
-    }
-    return cls >= 0 ? kClassBytes.byte[cls] : 0;
-}
-
-/* Runs a passed-over token's table to its end. The checked bytes are read
- * through locals, and in a state with an exit byte the bytes up to it are
- * passed over in one go: the table would keep the state on each of them.
- * Returns 0 at the end byte (not consumed), -1 when the input ends, 1 when
- * an event is pending, or a failure. */
-int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table) {
+/* Runs a passed-over token's table from its state. In state 1 of the
+ * comment and header tables every byte but `skipTo` leads back to state 1,
+ * so the run jumps to the next `skipTo` among the checked bytes (the check
+ * of the input has passed them already); `skipTo` 0: no jumps. */
+int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table, char skipTo) {
     int32_t& st = r->mTokenStates[idx];
     if (eventPending(r) || st < 1)
         return 1;
     for (;;) {
-        const char* buf = r->mpBuf;
-        uint32_t pos = r->mPos;
-        const uint32_t end = r->mScanEnd;
-        int32_t s = st;
-        char stop = exitByte(table, s);
-        int next = s;
-        while (pos < end) {
-            if (stop != 0) {
-                const void* e = memchr(buf + pos, stop, end - pos);
-                if (e == nullptr) {
-                    pos = end;
-                    break;
-                }
-                pos = (uint32_t)((const char*)e - buf);
-            }
-            next = table[s][getSymbolIndex((uint8_t)buf[pos])];
-            if (next <= 0)
-                break;
-            if (next != s) {
-                s = next;
-                stop = exitByte(table, s);
-            }
-            pos++;
+        if (st == 1 && skipTo != 0 && r->mPos < r->mScanEnd) {
+            const void* e = memchr(r->mpBuf + r->mPos, skipTo, r->mScanEnd - r->mPos);
+            r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
         }
-        r->mPos = pos;
-        st = s;
-        if (pos < end) {
-            st = 0;
-            return next == 0 ? RD_INVSYMBOL(r) : 0;
-        }
-        /* The end of the checked bytes: check or read more. */
         int b = curByte(r);
         if (b == XB_EOF)
             return -1;
         if (b == XB_ERR)
             return r->mLastError;
+        int next = table[st][getSymbolIndex(b)];
+        if (next == 0) {
+            st = 0;
+            return RD_INVSYMBOL(r);
+        }
+        if (next < 0) {
+            st = 0;
+            return 0;
+        }
+        st = next;
+        r->mPos++;
     }
 }
 
 int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, bool mark,
-             bool consumeFirst) {
+             bool consumeFirst, char skipTo) {
     if (r->mTokenStates[idx] == 0) {
         r->mTokenStates[idx] = 1;
         if (mark)
@@ -749,7 +720,7 @@ int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, boo
         if (consumeFirst)
             r->mPos++;
     }
-    int stat = readLoop(r, idx, table);
+    int stat = readLoop(r, idx, table, skipTo);
     if (stat == 0) {
         r->mPos++; /* the final ">" */
         setEvent(r, event, 0);
@@ -758,16 +729,16 @@ int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, boo
 }
 
 int processHeader(RtXmlReader* r) {
-    return passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false);
+    return passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false, '?');
 }
 int processPI(RtXmlReader* r) {
-    return passOver(r, TS_PI, kHeaderTransitions, XMLRD_PI, false, false);
+    return passOver(r, TS_PI, kHeaderTransitions, XMLRD_PI, false, false, '?');
 }
 int processComments(RtXmlReader* r) {
-    return passOver(r, TS_COMMENT, kCommentTransitions, XMLRD_COMMENT, true, true);
+    return passOver(r, TS_COMMENT, kCommentTransitions, XMLRD_COMMENT, true, true, '-');
 }
 int processDTD(RtXmlReader* r) {
-    return passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false);
+    return passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false, 0);
 }
 
 /* ---- start tag -------------------------------------------------------- */
@@ -1002,7 +973,7 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
         return RD_INVSYMBOL(r);
     }
     int mode = r->mWhiteSpaceMode;
-    if (st == 4 || mode != XMLRD_WS_COLLAPSE) {
+    if (st == CH_REF_END || mode != XMLRD_WS_COLLAPSE) {
         /* preserve or replace (or a collapse-mode change in a preserve run) */
         if (mode == XMLRD_WS_REPLACE && singleWs)
             r->mCharBuf[1] = ' ';
@@ -1013,7 +984,7 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
     }
     if (!singleWs) {
         r->mPos++;
-        if (prevState == 11 && !r->mListMode) {
+        if (prevState == CH_C_BLANK_REF && !r->mListMode) {
             r->mCharBuf[0] = ' ';
             setChunk(r, r->mCharBuf, (uint32_t)len + 1);
         } else {
@@ -1025,23 +996,23 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
     /* A reference to one white-space byte counts as white space. */
     r->mPos++;
     r->mTokenMark = (int32_t)r->mPos;
-    if (prevState == 8 && r->mListMode) {
-        st = 5;
+    if (prevState == CH_C_WORD_REF && r->mListMode) {
+        st = CH_C_LEAD;
         r->mLastChunk = TRUE;
         setChunk(r, r->mpBuf + r->mPos, 0);
         return 1;
     }
-    if (prevState == 8 || prevState == 11)
-        st = 10;
+    if (prevState == CH_C_WORD_REF || prevState == CH_C_BLANK_REF)
+        st = CH_C_BLANK;
     else
-        st = 5;
+        st = CH_C_LEAD;
     return 2;
 }
 
 int processCharacters(RtXmlReader* r) {
     int32_t& st = r->mTokenStates[TS_CHARS];
     if (st == 0) {
-        st = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode ? 5 : 1;
+        st = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode ? CH_C_LEAD : CH_TEXT;
         r->mLastChunk = FALSE;
         r->mCData = FALSE;
     }
@@ -1052,24 +1023,31 @@ int processCharacters(RtXmlReader* r) {
         if (r->mPos >= r->mScanEnd) {
             extendScan(r);
             if (r->mPos >= r->mScanEnd) {
-                if ((st == 1 || st == 6) && r->mPos > (uint32_t)r->mTokenMark) {
+                if ((st == CH_TEXT || st == CH_C_WORD) && r->mPos > (uint32_t)r->mTokenMark) {
                     setChunk(r, r->mpBuf + r->mTokenMark, r->mPos - (uint32_t)r->mTokenMark);
                     r->mTokenMark = (int32_t)r->mPos;
                     r->mLastChunk = FALSE;
                     continue;
                 }
-                if (st == 5 || st == 10)
+                if (st == CH_C_LEAD || st == CH_C_BLANK)
                     r->mTokenMark = (int32_t)r->mPos;
             }
         }
         int b = curByte(r);
         if (b < 0)
             return tokenStopped(r, st, b);
-        /* Fast path: plain text in state 1. */
-        if (st == 1 && !r->mCharsNotExpected) {
+        /* Fast path: plain text. */
+        if (st == CH_TEXT && !r->mCharsNotExpected) {
             uint32_t p = r->mPos;
             const uint32_t e = r->mScanEnd;
             const char* buf = r->mpBuf;
+            while (p + 8 <= e) {
+                uint64_t w;
+                memcpy(&w, buf + p, 8);
+                if (hasByte(w, '<') | hasByte(w, '&') | hasByte(w, '\r'))
+                    break;
+                p += 8;
+            }
             while (p < e) {
                 char c = buf[p];
                 if (c == '<' || c == '&' || c == '\r')
@@ -1082,15 +1060,15 @@ int processCharacters(RtXmlReader* r) {
             }
         }
         /* Line ends in preserve and replace mode. */
-        if (st == 1 || st == 4 || st == kCharsLineEnd) {
-            if (st == kCharsLineEnd) {
+        if (st == CH_TEXT || st == CH_REF_END || st == CH_LINE_END) {
+            if (st == CH_LINE_END) {
                 if (b == '\n') {
-                    st = 1;
+                    st = CH_TEXT;
                     r->mPos++;
                     continue;
                 }
                 r->mCharBuf[0] = r->mWhiteSpaceMode == XMLRD_WS_PRESERVE ? '\n' : ' ';
-                st = 1;
+                st = CH_TEXT;
                 setChunk(r, r->mCharBuf, 1);
                 continue; /* returns 1; the byte is taken at the next call */
             }
@@ -1101,7 +1079,7 @@ int processCharacters(RtXmlReader* r) {
                 }
                 r->mPos++;
                 r->mTokenMark = (int32_t)r->mPos;
-                st = kCharsLineEnd;
+                st = CH_LINE_END;
                 continue;
             }
         }
@@ -1123,31 +1101,31 @@ int processCharacters(RtXmlReader* r) {
             st = 0;
             return RD_INVSYMBOL(r);
         }
-        if ((next == 1 || next == 6) && cls != XC_WS && r->mCharsNotExpected) {
+        if ((next == CH_TEXT || next == CH_C_WORD) && cls != XC_WS && r->mCharsNotExpected) {
             st = 0;
             return RD_INVSYMBOL(r);
         }
         if (next != prev) {
-            if (prev == 5 || prev == 10)
+            if (prev == CH_C_LEAD || prev == CH_C_BLANK)
                 r->mTokenMark = (int32_t)r->mPos;
             uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
             switch (next) {
-            case 2:
+            case CH_LT:
                 r->mCharTextLen = cur;
                 r->mLastChunk = FALSE;
                 break;
-            case 3:
-            case 7:
-            case 8:
-            case 11:
+            case CH_REF:
+            case CH_C_LEAD_REF:
+            case CH_C_WORD_REF:
+            case CH_C_BLANK_REF:
                 if (!r->mRawMode && cur > 0) {
                     setChunk(r, r->mpBuf + r->mTokenMark, cur);
                     continue; /* the "&" starts the next call's chunk */
                 }
                 r->mRefStart = cur;
                 break;
-            case 4:
-            case 9:
+            case CH_REF_END:
+            case CH_C_REF_END:
                 if (!r->mRawMode) {
                     st = next;
                     int rs = charsReference(r, st, prev);
@@ -1158,31 +1136,31 @@ int processCharacters(RtXmlReader* r) {
                     continue; /* 2: white space, loop on */
                 }
                 break;
-            case 6:
-                if (prev == 10 && !r->mListMode) {
-                    st = 6;
+            case CH_C_WORD:
+                if (prev == CH_C_BLANK && !r->mListMode) {
+                    st = CH_C_WORD;
                     r->mCharBuf[0] = ' ';
                     setChunk(r, r->mCharBuf, 1);
                     continue;
                 }
                 break;
-            case 10:
-                st = 10;
+            case CH_C_BLANK:
+                st = CH_C_BLANK;
                 if (cur > 0 || r->mListMode) {
                     setChunk(r, r->mpBuf + r->mTokenMark, cur);
                     r->mTokenMark = (int32_t)r->mPos;
                     if (r->mListMode) {
                         r->mLastChunk = TRUE;
-                        st = 5;
+                        st = CH_C_LEAD;
                     }
                     continue;
                 }
                 r->mTokenMark = (int32_t)r->mPos;
                 break;
-            case -2:
+            case CH_END_ETAG:
                 r->mLastChunk = TRUE;
                 /* fall through */
-            case -1:
+            case CH_END_MARKUP:
                 r->mPos--; /* back to the "<" */
                 setChunk(r, r->mpBuf + r->mTokenMark, r->mCharTextLen);
                 st = 0;
@@ -1191,7 +1169,8 @@ int processCharacters(RtXmlReader* r) {
                 break;
             }
         }
-        if (next == 3 || next == 7 || next == 8 || next == 11) {
+        if (next == CH_REF || next == CH_C_LEAD_REF || next == CH_C_WORD_REF ||
+            next == CH_C_BLANK_REF) {
             if (r->mPos - ((uint32_t)r->mTokenMark + r->mRefStart) >= kMaxRefLen) {
                 st = 0;
                 return badReference(r, r->mpBuf + r->mTokenMark + r->mRefStart,
@@ -1293,21 +1272,21 @@ int processCDATA(RtXmlReader* r) {
 
 int runProcessor(RtXmlReader* r) {
     switch (r->mMainState) {
-    case -1:
+    case MS_DECL:
         return processHeader(r);
-    case -2:
+    case MS_COMMENT:
         return processComments(r);
-    case -3:
+    case MS_STAG:
         return processStartElement(r);
-    case -4:
+    case MS_DTD:
         return processDTD(r);
-    case -5:
+    case MS_CHARS:
         return processCharacters(r);
-    case -6:
+    case MS_PI:
         return processPI(r);
-    case -7:
+    case MS_ETAG:
         return processEndElement(r);
-    case -8:
+    case MS_CDATA:
         return processCDATA(r);
     default:
         return -1;

@@ -186,10 +186,27 @@ static const XmlRdRow kEndTagTransitions[6] = {
     /* 5 */ {0, 0, 0, -1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-/* Character data: 1 text, 2 after "<", 3 reference in text, 4 after its ";",
- * collapse mode: 5 blank before the first word, 6 word, 7 reference before
- * the first word, 8 reference in a word, 9 after its ";", 10 blank after a
- * word, 11 reference after blank. */
+/* Character-data states: the rows of kCharsTransitions. CH_LINE_END has no
+ * row; the processor handles it before the table. */
+enum {
+    CH_TEXT = 1,         /* text */
+    CH_LT = 2,           /* after "<" */
+    CH_REF = 3,          /* reference in text */
+    CH_REF_END = 4,      /* after its ";" */
+    CH_C_LEAD = 5,       /* collapse mode: blank before the first word */
+    CH_C_WORD = 6,       /* collapse mode: word */
+    CH_C_LEAD_REF = 7,   /* collapse mode: reference before the first word */
+    CH_C_WORD_REF = 8,   /* collapse mode: reference in a word */
+    CH_C_REF_END = 9,    /* collapse mode: after a reference's ";" */
+    CH_C_BLANK = 10,     /* collapse mode: blank after a word */
+    CH_C_BLANK_REF = 11, /* collapse mode: reference after blank */
+    CH_LINE_END = 12,    /* after a CR, preserve and replace mode */
+    /* ends of the run: */
+    CH_END_MARKUP = -1, /* "<" and a start tag, comment, PI or CDATA */
+    CH_END_ETAG = -2    /* "</" */
+};
+
+/* Character data, rows in the order of the states above. */
 static const XmlRdRow kCharsTransitions[12] = {
     {0},
     /* 1 */ {2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 1, 1, 1, 1, 1},

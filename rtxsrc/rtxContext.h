@@ -74,17 +74,49 @@ typedef struct RtxContext {
     void* pSaxBuf;
 } RtxContext;
 
+/* Zero-fills the record, marks it initialised and gives it a heap (one
+ * that cannot be had now is created by the first allocation). Returns 0. */
 int rtxInitContext(RtxContext* pctxt);
+
+/* Zero-fills the record and marks it initialised, without a heap. 0. */
 int rtxPreInitContext(RtxContext* pctxt);
+
+/* Installs the caller's buffer (which stays the caller's), or with a null
+ * address a heap buffer of bufsiz bytes (0: RTXCTXT_DEF_BUFSIZE); the index
+ * goes to 0. Returns 0, -22 (not initialised) or -10, recorded. */
 int rtxInitContextBuffer(RtxContext* pctxt, uint8_t* bufaddr, uint32_t bufsiz);
+
+/* 0 when the context is initialised, else -22 (not recorded). */
 int rtxCheckContext(RtxContext* pctxt);
+
+/* Releases the stream, a heap buffer (kept with RTXCTXT_SAVE_BUFFER), the
+ * errors, both application records and the heap with everything in it;
+ * the record itself stays the caller's, no longer initialised. */
 void rtxFreeContext(RtxContext* pctxt);
+
+/* Calls the record's free function, then frees the record when it lives in
+ * the context heap (null is ignored). */
 void rtxFreeAppInfo(RtxContext* pctxt, RtxAppInfo* pAppInfo);
+
+/* Empties the context for the next job: the application records' reset
+ * functions run, the heap is reset (saved blocks stay), and the errors, the
+ * element-name stack, the pattern cache and a heap buffer that went with
+ * the heap are forgotten. The stream and the flags stay. */
 void rtxResetContext(RtxContext* pctxt);
+
+/* Calls the record's reset function (null is ignored). */
 void rtxResetAppInfo(RtxContext* pctxt, RtxAppInfo* pAppInfo);
+
+/* Copies the buffer description and the flags; the buffer bytes are then
+ * shared, owned by psrc. */
 void rtxCopyContext(RtxContext* pdest, RtxContext* psrc);
+
+/* Sets or clears the given RTXCTXT_ flag bits. */
 void rtxCtxtSetFlag(RtxContext* pctxt, uint32_t mask);
 void rtxCtxtClearFlag(RtxContext* pctxt, uint32_t mask);
+
+/* Makes pctxt share the heap of pSrcCtxt (counted; the heap goes with its
+ * last holder); its own heap is released first. */
 void rtxCtxtSetMemHeap(RtxContext* pctxt, RtxContext* pSrcCtxt);
 
 #endif

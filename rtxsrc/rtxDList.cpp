@@ -241,7 +241,7 @@ int rtxDListToUTF8Str(RtxContext* pctxt, RtxDList* pList, char** ppstr, char sep
     char* text =
         (total <= kMaxAllocBytes) ? (char*)rtxMemHeapAlloc(pctxt, (uint32_t)total) : nullptr;
     if (text == nullptr)
-        return LOG_RTERR(pctxt, RTERR_NOMEM);
+        return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
     size_t pos = 0;
     for (node = pList->head; node != nullptr; node = node->next) {
         if (node->data != nullptr) {
@@ -303,10 +303,10 @@ void rtxDListBufInit(RtxDListBuf* pBuf, uint32_t segSize, void** ppdata, size_t 
         *ppdata = nullptr;
 }
 
-/* Frees the buffer after a failed step and records -10 on the newest error. */
+/* Frees the buffer after a failed step and records -10 as a new error. */
 static int listBufFail(RtxContext* pctxt, RtxDListBuf* pBuf) {
     rtxDListBufFreeAll(pctxt, pBuf);
-    return LOG_RTERR(pctxt, RTERR_NOMEM);
+    return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
 }
 
 int rtxDListBufExpand(RtxContext* pctxt, RtxDListBuf* pBuf) {

@@ -89,8 +89,9 @@ static const char kNoMemText[] = "ERROR : no memory available";
 RtxErrTableRow g_error_table[RTX_ERR_TABLE_ROWS];
 int16_t g_numErrorTableEntries = 0;
 
-/* Set while rtxErrSetData builds an element path: the join may record -10
- * on the same error, and that nested recording must not build it again. */
+/* Set while rtxErrSetData builds an element path: when the join records -10
+ * as a new error, it goes onto the error being recorded instead, and that
+ * nested recording must not build the path again. */
 static thread_local bool t_buildingPath = false;
 
 /* ---- recording ---------------------------------------------------------- */
@@ -130,6 +131,8 @@ RtxErrInfo* rtxErrNewNode(RtxContext* pctxt) {
 int rtxErrSetNewData(RtxContext* pctxt, int status, const char* module, int lineno) {
     if (pctxt == nullptr)
         return status;
+    if (t_buildingPath)
+        return rtxErrSetData(pctxt, status, module, lineno);
     OSBOOL ownListed = ownRecordListed(pctxt);
     if (rtxErrNewNode(pctxt) != nullptr) {
         /* A listed own record keeps its no-memory status: clearing it

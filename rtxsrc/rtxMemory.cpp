@@ -48,6 +48,17 @@ RTX_MEM_NO_ASAN inline RtxMemBlock* blockOfElem(RtxMemElem* pElem) {
                                           RTXMEM_HEADER_SIZE);
 }
 
+/* The block of the element at ptr when the element is in use; null when it
+ * was freed: into the free list (FREE flag), back to the block's tail, or by
+ * a reset (at or beyond the tail either way). A header past the tail is
+ * stale, so the tail is checked before the header is trusted further. */
+RTX_MEM_NO_ASAN inline RtxMemBlock* blockOfLiveElem(RtxMemElem* pElem) {
+    if (pElem->flags & RTXELEM_FREE)
+        return nullptr;
+    RtxMemBlock* pBlock = blockOfElem(pElem);
+    return pElem->beginIndex < pBlock->tailIndex ? pBlock : nullptr;
+}
+
 RTX_MEM_NO_ASAN inline uint32_t nextIndex(const RtxMemElem* pElem, uint32_t index) {
     return index + pElem->units + 1;
 }
@@ -484,6 +495,7 @@ RTX_MEM_NO_ASAN void emptyBlock(RtxMemHeap* pHeap, RtxMemBlock* pBlock) {
 /* Gives the last element, and a free element before it, back to the tail. */
 RTX_MEM_NO_ASAN void freeLastElem(RtxMemHeap* pHeap, RtxMemBlock* pBlock, RtxMemElem* pElem,
                                   uint32_t index) {
+    pElem->flags = RTXELEM_FREE; /* a second free of it changes nothing */
     pBlock->tailIndex = (uint16_t)index;
     uint32_t last = 0; /* 1 + index of the new last element */
     if (index > 0) {
@@ -645,9 +657,9 @@ RTX_MEM_NO_ASAN void rtxMemHeapFreePtr(RtxContext* pctxt, void* ptr) {
         return;
     }
     RtxMemElem* pElem = elemOfPtr(ptr);
-    if (pElem->flags & RTXELEM_FREE)
+    RtxMemBlock* pBlock = blockOfLiveElem(pElem);
+    if (pBlock == nullptr)
         return;
-    RtxMemBlock* pBlock = blockOfElem(pElem);
     if (pElem->flags & RTXELEM_LAST) {
         if (pBlock->link != pHeap->firstLink && pBlock->capacity > pHeap->tailRoomBound)
             pHeap->tailRoomBound = pBlock->capacity;
@@ -674,10 +686,10 @@ RTX_MEM_NO_ASAN void* rtxMemHeapRealloc(RtxContext* pctxt, void* ptr, uint32_t n
         return reallocRaw(pHeap, pRaw, nbytes);
 
     RtxMemElem* pElem = elemOfPtr(ptr);
+    RtxMemBlock* pBlock = blockOfLiveElem(pElem);
     uint32_t units;
-    if ((pElem->flags & RTXELEM_FREE) || !unitsFor(nbytes, &units))
+    if (pBlock == nullptr || !unitsFor(nbytes, &units))
         return nullptr;
-    RtxMemBlock* pBlock = blockOfElem(pElem);
     uint32_t oldUnits = pElem->units;
     if (units == oldUnits) {
         exposeElem(pElem, oldUnits, nbytes);
@@ -718,12 +730,12 @@ RTX_MEM_NO_ASAN void* rtxMemHeapMarkSaved(RtxContext* pctxt, const void* ptr, OS
         return pRaw->block;
     }
     RtxMemElem* pElem = elemOfPtr(ptr);
-    if (pElem->flags & RTXELEM_FREE)
+    RtxMemBlock* pBlock = blockOfLiveElem(pElem);
+    if (pBlock == nullptr)
         return nullptr;
     bool isSaved = (pElem->flags & RTXELEM_SAVED) != 0;
     if (isSaved == (saved != 0))
         return nullptr;
-    RtxMemBlock* pBlock = blockOfElem(pElem);
     if (saved) {
         pElem->flags |= RTXELEM_SAVED;
         pBlock->savedCount++;

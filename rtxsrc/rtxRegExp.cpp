@@ -19,6 +19,7 @@
 #include "rtxContext.h"
 #include "rtxError.h"
 #include "rtxMemory.h"
+#include "rtxUTF8.h"
 #include "rtxUnicode.h"
 #include "rtxXmlChar.h"
 
@@ -93,41 +94,19 @@ char* heapStrndup(RtxContext* pctxt, const char* s, size_t n) {
 
 } // namespace
 
-/* Decodes one UTF-8 character at p (NUL-terminated). Returns the code
- * point and its byte length in *plen, or -1 for a malformed or overlong
- * sequence (then *plen is 1, or 0 at the NUL). Never reads past a NUL. */
-static int32_t utf8Decode(const unsigned char* p, int* plen) {
-    unsigned c = p[0];
-    if (c < 0x80) {
-        *plen = (c == 0) ? 0 : 1;
-        return (int32_t)c;
+/* Decodes one UTF-8 character at p (NUL-terminated) with the strict
+ * decoder; ASCII is taken on the spot, as it is most of every text. Returns
+ * the code point and its byte length in *plen (0 at the NUL), or -1 for a
+ * malformed character (then *plen is 1). */
+static inline int32_t utf8Decode(const unsigned char* p, int* plen) {
+    if (p[0] < 0x80) {
+        *plen = (p[0] == 0) ? 0 : 1;
+        return (int32_t)p[0];
     }
-    int n;
-    uint32_t cp, minv;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 1, cp = c & 0x1F, minv = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 2, cp = c & 0x0F, minv = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 3, cp = c & 0x07, minv = 0x10000;
-    } else {
-        *plen = 1;
-        return -1;
-    }
-    for (int i = 1; i <= n; i++) {
-        unsigned cc = p[i];
-        if ((cc & 0xC0) != 0x80) { /* also stops at the NUL */
-            *plen = 1;
-            return -1;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < minv || cp > 0x10FFFF) {
-        *plen = 1;
-        return -1;
-    }
-    *plen = n + 1;
-    return (int32_t)cp;
+    uint32_t n;
+    int32_t c = rtxUTF8DecodeStrict((const char*)p, &n);
+    *plen = (int)n;
+    return c;
 }
 
 void rtxRegFreeRange(RtxContext* pctxt, RtxRegRange* range) {
@@ -1912,8 +1891,179 @@ void freeSet(RtxContext* pctxt, ConfigSet* set) {
     rtxMemHeapFreePtr(pctxt, set->hash);
 }
 
+/* ---- set simulation ---------------------------------------------------- */
+
+/* The working memory of one simulation: small runs live on the stack (the
+ * inline arrays), larger ones take the heap. Not to be copied: the sets and
+ * the memo may point into the record itself. */
+struct SimWork {
+    int32_t inlineA[kInlineInts], inlineB[kInlineInts], inlineTmp[2 * 8];
+    int32_t inlineStamp[64];
+    int8_t inlineVal[64];
+    int32_t* tmp; /* two configurations: scratch, then a copy for the closure */
+    AtomMemo memo;
+    ConfigSet sets[2];
+};
+
+/* Set-up: points everything at the stack or allocates it. FALSE when memory
+ * is lacking; releaseSim frees what was had either way. */
+bool setUpSim(ExecRun* run, SimWork* w) {
+    RtxContext* pctxt = run->pctxt;
+    const RtxRegexp* re = run->re;
+    const int32_t W = run->W;
+    w->tmp = w->inlineTmp;
+    w->memo = AtomMemo{w->inlineStamp, w->inlineVal};
+    if (W * 2 > (int32_t)(sizeof(w->inlineTmp) / sizeof(int32_t)))
+        w->tmp = (int32_t*)rtxMemHeapAlloc(pctxt, (uint32_t)(2 * W * sizeof(int32_t)));
+    if (re->nbAtoms > 64) {
+        w->memo.stamp = (int32_t*)rtxMemHeapAlloc(pctxt, (uint32_t)(re->nbAtoms * sizeof(int32_t)));
+        w->memo.value = (int8_t*)rtxMemHeapAlloc(pctxt, (uint32_t)re->nbAtoms);
+    }
+    int32_t* bufs[2] = {w->inlineA, w->inlineB};
+    for (int i = 0; i < 2; i++) {
+        ConfigSet& set = w->sets[i];
+        set = ConfigSet{};
+        set.cap = kInlineInts / W;
+        set.inlineData = true;
+        set.data = bufs[i];
+        if (set.cap < 1) {
+            set.cap = 4;
+            set.inlineData = false;
+            set.data = (int32_t*)rtxMemHeapAlloc(pctxt, (uint32_t)(4 * W * sizeof(int32_t)));
+        }
+    }
+    if (w->tmp == nullptr || w->memo.stamp == nullptr || w->memo.value == nullptr ||
+        w->sets[0].data == nullptr || w->sets[1].data == nullptr)
+        return false;
+    for (int32_t i = 0; i < re->nbAtoms; i++)
+        w->memo.stamp[i] = -1;
+    return true;
+}
+
+void releaseSim(RtxContext* pctxt, SimWork* w) {
+    freeSet(pctxt, &w->sets[0]);
+    freeSet(pctxt, &w->sets[1]);
+    if (w->tmp != nullptr && w->tmp != w->inlineTmp)
+        rtxMemHeapFreePtr(pctxt, w->tmp);
+    if (w->memo.stamp != nullptr && w->memo.stamp != w->inlineStamp)
+        rtxMemHeapFreePtr(pctxt, w->memo.stamp);
+    if (w->memo.value != nullptr && w->memo.value != w->inlineVal)
+        rtxMemHeapFreePtr(pctxt, w->memo.value);
+}
+
+/* Results of the two shortcuts of the simulation besides 0 (rejected), -1
+ * and -4. */
+const int kGoOn = 1;    /* the shortcut moved on; the loop goes on */
+const int kNotHere = 2; /* the shortcut does not apply */
+
+/* One configuration in a state: while exactly one plain transition takes
+ * the character to a state without zero-width moves, follow it without
+ * building sets. Leaves the state reached in the configuration. */
+int followSingleState(ExecRun* run, ConfigSet* cur, const char* text, int32_t* pos,
+                      AtomMemo* memo) {
+    int32_t st = cur->data[0];
+    int result = kGoOn;
+    while (text[*pos] != '\0') {
+        int len;
+        int32_t c = utf8Decode((const unsigned char*)text + *pos, &len);
+        int32_t target = singleStep(run->re, st, c, *pos, memo);
+        if (target == kStepError) {
+            result = -4;
+            break;
+        }
+        if (target == kStepNone) {
+            cur->count = 0;
+            result = 0;
+            break;
+        }
+        if (target < 0)
+            break; /* not simple: the sets decide */
+        st = target;
+        *pos += len;
+    }
+    cur->data[0] = st;
+    return result;
+}
+
+/* One configuration inside a counted atom below its minimum (as in \d{3}):
+ * nothing else can happen until the minimum is reached, so the characters
+ * are tested in a tight loop. */
+int countedAtomRun(ExecRun* run, ConfigSet* cur, const char* text, int32_t* pos, SimWork* w) {
+    int32_t s, ti;
+    decodeProgress(cur->data[0], &s, &ti);
+    const RtxRegAtom* a = run->re->states[s]->trans[ti].atom;
+    int32_t k = cur->data[1];
+    if (k >= a->min || k >= a->max)
+        return kNotHere;
+    while (k < a->min && k < a->max && text[*pos] != '\0') {
+        int len;
+        int32_t c = utf8Decode((const unsigned char*)text + *pos, &len);
+        int r = testAtom(&w->memo, a, c, *pos);
+        if (r < 0)
+            return -4;
+        if (r == 0) {
+            cur->count = 0;
+            return 0;
+        }
+        k++;
+        *pos += len;
+    }
+    cur->data[1] = k;
+    if (k >= a->min && !closure(run, cur, w->tmp + run->W, w->tmp))
+        return -1;
+    return kGoOn;
+}
+
+/* The simulation: the set of live configurations after each character,
+ * with the two shortcuts above where the set has a single member. Returns
+ * 1 (match), 0, -4 or -1. */
+int simulate(ExecRun* run, SimWork* w, const char* text) {
+    const int32_t W = run->W;
+    int32_t* tmp = w->tmp;
+    int32_t* cfgCopy = tmp + W;
+    ConfigSet* cur = &w->sets[0];
+    ConfigSet* next = &w->sets[1];
+    memset(tmp, 0, W * sizeof(int32_t));
+    if (!insertConfig(run, cur, tmp) || !closure(run, cur, cfgCopy, tmp))
+        return -1;
+    int32_t pos = 0;
+    for (;;) {
+        if (text[pos] == '\0')
+            return acceptsHere(run, cur) ? 1 : 0;
+        if (cur->count == 0)
+            return 0; /* nothing left alive: rejected */
+        if (cur->count == 1 && cur->data[0] >= 0) {
+            int r = followSingleState(run, cur, text, &pos, &w->memo);
+            if (r != kGoOn)
+                return r;
+            if (text[pos] == '\0')
+                continue;
+        }
+        if (cur->count == 1 && cur->data[0] < 0 && cur->data[0] != kDeadPc) {
+            int r = countedAtomRun(run, cur, text, &pos, w);
+            if (r == kGoOn)
+                continue;
+            if (r != kNotHere)
+                return r;
+        }
+        int len;
+        int32_t c = utf8Decode((const unsigned char*)text + pos, &len);
+        clearSet(run, next);
+        int st = stepChar(run, cur, next, c, pos, &w->memo, tmp);
+        if (st < 0)
+            return st;
+        if (!closure(run, next, cfgCopy, tmp))
+            return -1;
+        ConfigSet* swap = cur;
+        cur = next;
+        next = swap;
+        pos += len;
+    }
+}
+
 } // namespace
 
+/* The direct run first; the set simulation where it gives up. */
 int rtxRegexpExec(RtxContext* pctxt, const RtxRegexp* re, const char* text) {
     if (re == nullptr || text == nullptr || re->nbStates == 0 || re->states[0] == nullptr)
         return -1;
@@ -1927,144 +2077,8 @@ int rtxRegexpExec(RtxContext* pctxt, const RtxRegexp* re, const char* text) {
     run.nc = re->nbCounters;
     run.W = 2 + re->nbCounters;
     run.oom = false;
-    const int32_t W = run.W;
-
-    /* Small runs live on the stack; larger ones take the heap. */
-    int32_t inlineA[kInlineInts], inlineB[kInlineInts], inlineTmp[2 * 8];
-    int32_t inlineStamp[64];
-    int8_t inlineVal[64];
-    int32_t* tmp = inlineTmp;
-    AtomMemo memo{inlineStamp, inlineVal};
-    ConfigSet sets[2] = {};
-    int result = 0;
-
-    if (W * 2 > (int32_t)(sizeof(inlineTmp) / sizeof(int32_t)))
-        tmp = (int32_t*)rtxMemHeapAlloc(pctxt, (uint32_t)(2 * W * sizeof(int32_t)));
-    if (re->nbAtoms > 64) {
-        memo.stamp = (int32_t*)rtxMemHeapAlloc(pctxt, (uint32_t)(re->nbAtoms * sizeof(int32_t)));
-        memo.value = (int8_t*)rtxMemHeapAlloc(pctxt, (uint32_t)re->nbAtoms);
-    }
-    int32_t* bufs[2] = {inlineA, inlineB};
-    for (int i = 0; i < 2; i++) {
-        sets[i].cap = kInlineInts / W;
-        sets[i].inlineData = true;
-        sets[i].data = bufs[i];
-        if (sets[i].cap < 1) {
-            sets[i].cap = 4;
-            sets[i].inlineData = false;
-            sets[i].data = (int32_t*)rtxMemHeapAlloc(pctxt, (uint32_t)(4 * W * sizeof(int32_t)));
-        }
-    }
-    if (tmp == nullptr || memo.stamp == nullptr || memo.value == nullptr ||
-        sets[0].data == nullptr || sets[1].data == nullptr) {
-        result = -1;
-    } else {
-        for (int32_t i = 0; i < re->nbAtoms; i++)
-            memo.stamp[i] = -1;
-        int32_t* cfgCopy = tmp + W;
-        ConfigSet* cur = &sets[0];
-        ConfigSet* next = &sets[1];
-        memset(tmp, 0, W * sizeof(int32_t));
-        if (!insertConfig(&run, cur, tmp) || !closure(&run, cur, cfgCopy, tmp))
-            result = -1;
-        int32_t pos = 0;
-        while (result == 0) {
-            if (text[pos] == '\0') {
-                result = acceptsHere(&run, cur) ? 1 : 0;
-                break;
-            }
-            if (cur->count == 0)
-                break; /* nothing left alive: rejected */
-            if (cur->count == 1 && cur->data[0] >= 0) {
-                /* One configuration in a state: while exactly one plain
-                 * transition takes the character to a state without
-                 * zero-width moves, follow it without building sets. */
-                int32_t st = cur->data[0];
-                bool rejected = false;
-                while (text[pos] != '\0') {
-                    int len;
-                    int32_t c = utf8Decode((const unsigned char*)text + pos, &len);
-                    int32_t target = singleStep(re, st, c, pos, &memo);
-                    if (target == kStepError) {
-                        result = -4;
-                        break;
-                    }
-                    if (target == kStepNone) {
-                        rejected = true;
-                        break;
-                    }
-                    if (target < 0)
-                        break; /* not simple: the sets decide */
-                    st = target;
-                    pos += len;
-                }
-                cur->data[0] = st;
-                if (result != 0)
-                    break;
-                if (rejected) {
-                    cur->count = 0;
-                    break;
-                }
-                if (text[pos] == '\0')
-                    continue;
-            }
-            if (cur->count == 1 && cur->data[0] < 0 && cur->data[0] != kDeadPc) {
-                /* One configuration inside a counted atom below its minimum
-                 * (as in \d{3}): nothing else can happen until the minimum
-                 * is reached, so the characters are tested in a tight loop. */
-                int32_t s, ti;
-                decodeProgress(cur->data[0], &s, &ti);
-                const RtxRegAtom* a = re->states[s]->trans[ti].atom;
-                int32_t k = cur->data[1];
-                if (k < a->min && k < a->max) {
-                    while (k < a->min && k < a->max && text[pos] != '\0') {
-                        int len;
-                        int32_t c = utf8Decode((const unsigned char*)text + pos, &len);
-                        int r = testAtom(&memo, a, c, pos);
-                        if (r < 0) {
-                            result = -4;
-                            break;
-                        }
-                        if (r == 0) {
-                            cur->count = 0;
-                            break;
-                        }
-                        k++;
-                        pos += len;
-                    }
-                    if (result != 0 || cur->count == 0)
-                        break;
-                    cur->data[1] = k;
-                    if (k >= a->min && !closure(&run, cur, cfgCopy, tmp))
-                        result = -1;
-                    continue;
-                }
-            }
-            int len;
-            int32_t c = utf8Decode((const unsigned char*)text + pos, &len);
-            clearSet(&run, next);
-            int st = stepChar(&run, cur, next, c, pos, &memo, tmp);
-            if (st < 0) {
-                result = st;
-                break;
-            }
-            if (!closure(&run, next, cfgCopy, tmp)) {
-                result = -1;
-                break;
-            }
-            ConfigSet* swap = cur;
-            cur = next;
-            next = swap;
-            pos += len;
-        }
-    }
-    freeSet(pctxt, &sets[0]);
-    freeSet(pctxt, &sets[1]);
-    if (tmp != nullptr && tmp != inlineTmp)
-        rtxMemHeapFreePtr(pctxt, tmp);
-    if (memo.stamp != nullptr && memo.stamp != inlineStamp)
-        rtxMemHeapFreePtr(pctxt, memo.stamp);
-    if (memo.value != nullptr && memo.value != inlineVal)
-        rtxMemHeapFreePtr(pctxt, memo.value);
+    SimWork work;
+    int result = setUpSim(&run, &work) ? simulate(&run, &work, text) : -1;
+    releaseSim(pctxt, &work);
     return result;
 }

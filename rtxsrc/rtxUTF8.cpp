@@ -3,12 +3,15 @@
  *
  * One byte decoder (decodeSeq) serves every decoding entry point. The
  * whole-text decoder (rtxUTF8ToUnicode, and so rtxValidateUTF8, which the
- * XML string decoder runs on every text it reads) additionally insists on
+ * XML string decoder runs on every text it reads) and the strict
+ * single-character decoder (rtxUTF8DecodeStrict, for the pattern compiler
+ * and matcher and the namespace name checks) additionally insist on
  * well-formed UTF-8 as XML needs it: shortest form, no surrogate codes,
  * nothing above 0x10FFFF, at most four bytes. Otherwise a request could
- * carry malformed UTF-8 straight into a response. The single-character
- * decoders keep the older, wider acceptance of 5- and 6-byte forms that
- * rtxUTF8EncodeChar produces, so that the two stay each other's inverse. */
+ * carry malformed UTF-8 straight into a response. The other
+ * single-character decoders (rtxUTF8DecodeChar, rtxUTF8CharToWC) keep the
+ * older, wider acceptance of 5- and 6-byte forms that rtxUTF8EncodeChar
+ * produces, so that the two stay each other's inverse. */
 #define RTX_THIS_MODULE "rtxUTF8"
 
 #include "rtxUTF8.h"
@@ -218,6 +221,22 @@ int rtxUTF8CharToWC(const char* text, uint32_t* pnbytes) {
         return -1;
     *pnbytes = used;
     return static_cast<int>(code);
+}
+
+int32_t rtxUTF8DecodeStrict(const char* text, uint32_t* pnbytes) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+    if (p != nullptr && p[0] == 0) {
+        *pnbytes = 0;
+        return 0;
+    }
+    /* a NUL is no continuation byte: decodeSeq stops at it */
+    uint32_t code = 0, used = 0;
+    if (p == nullptr || !decodeSeq(p, UINT32_MAX, &code, &used) || !isStrictForm(code, used)) {
+        *pnbytes = 1;
+        return -1;
+    }
+    *pnbytes = used;
+    return static_cast<int32_t>(code);
 }
 
 char* rtxUTF8Strdup(RtxContext* pctxt, const char* text) {

@@ -57,6 +57,13 @@ int rtxUTF8DecodeChar(struct RtxContext* pctxt,             /* may be null */
  * *pnbytes 0) for a malformed character. */
 int rtxUTF8CharToWC(const char* text, uint32_t* pnbytes /* OUT */);
 
+/* Decodes one character of a NUL-terminated text strictly, as XML needs
+ * it: shortest form of at most four bytes, no surrogate code, nothing above
+ * 0x10FFFF. Returns the code with its byte count in *pnbytes; 0 with
+ * *pnbytes 0 at the NUL; -1 with *pnbytes 1 for a malformed character or a
+ * null text. Reads no byte past the NUL. */
+int32_t rtxUTF8DecodeStrict(const char* text, uint32_t* pnbytes /* OUT */);
+
 /* Heap copy of the text with its NUL; null for a null text or no memory
  * (nothing recorded: the caller records -10). */
 char* rtxUTF8Strdup(struct RtxContext* pctxt, const char* text);

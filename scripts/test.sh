@@ -16,11 +16,25 @@ if [ -n "$files" ]; then
     clang-format --dry-run --Werror $files
 fi
 
+# Runs a command in a network namespace of its own with only loopback up, so
+# that a test sending anything beyond loopback fails instead of reaching out.
+in_netns() {
+    if unshare --net true 2>/dev/null; then
+        unshare --net -- sh -c 'ip link set lo up && exec "$@"' in_netns "$@"
+    elif [ "${CI:-}" = true ]; then
+        echo "in_netns: no network namespace here (needs root); CI must isolate tests" >&2
+        return 1
+    else
+        echo "in_netns: WARNING: no network namespace (needs root); running unisolated" >&2
+        "$@"
+    fi
+}
+
 run_suite() {
     local dir=$1; shift
     cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+    (cd "$dir" && in_netns ctest --output-on-failure -j "$jobs")
 }
 
 echo "== normal build"
@@ -43,8 +57,9 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
         [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
         echo "-- $name for ${FUZZ_SECONDS:-60}s"
         log="$fuzz_dir/$name.log"
-        if ! "$fuzz_dir/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-60}" \
-            -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$work" >"$log" 2>&1; then
+        if ! in_netns "$fuzz_dir/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-60}" \
+            -max_len=65536 -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$root/$fuzz_dir/" \
+            -print_final_stats=1 "$work" >"$log" 2>&1; then
             tail -n 80 "$log"
             echo "fuzz target $name failed (full log: $log)"
             exit 1

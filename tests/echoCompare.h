@@ -18,7 +18,14 @@
  *  - wildcard and anyType content compares as plain XML: names, attribute
  *    sets and text exactly, white space between elements ignored.
  * compareEcho returns "" when the two are equal, else the first difference
- * with the element path where it was found. */
+ * with the element path where it was found; compareDocuments does the same
+ * for two whole documents.
+ *
+ * Typical use (link echogen_lib and LibXml2):
+ *     echogen::Model model = echogen::parseModelFile("gen/examples.model");
+ *     echogen::Schema schema = echogen::analyze(model);
+ *     echocmp::Comparator cmp(schema);
+ *     std::string diff = cmp.compareDocuments("IntElement", request, reply); */
 #ifndef ECHOCOMPARE_H
 #define ECHOCOMPARE_H
 
@@ -367,6 +374,30 @@ class Comparator {
         return record(request, reply, *l, path);
     }
 
+    /* Parses both documents and compares their echo elements: "" when
+     * equal, else what is wrong with a document or the first difference. */
+    std::string compareDocuments(const std::string& test, const std::string& request,
+                                 const std::string& reply) {
+        std::string why;
+        Doc a = parseDocument(request, &why);
+        if (a == nullptr) {
+            return "request: " + why;
+        }
+        Doc b = parseDocument(reply, &why);
+        if (b == nullptr) {
+            return "reply: " + why;
+        }
+        xmlNodePtr ea = echoElement(a.get(), &why);
+        if (ea == nullptr) {
+            return "request: " + why;
+        }
+        xmlNodePtr eb = echoElement(b.get(), &why);
+        if (eb == nullptr) {
+            return "reply: " + why;
+        }
+        return compareEcho(test, ea, eb);
+    }
+
     /* Elements whose character data was passed over as mixed content. */
     int mixedTextDropped() const {
         return mixedDropped_;
@@ -469,8 +500,8 @@ class Comparator {
             case Form::Placeholder:
                 /* an element that carries no value (a placeholder word
                  * without an element name stands for no element at all) */
-                if (m.part != nullptr && !m.part->xmlName.empty()) {
-                    c.elems[{nsUri(s_.model->targetNs), m.part->xmlName}] = &m;
+                if (!m.xmlName.empty()) {
+                    bind(c, m);
                 }
                 break;
             case Form::Choice:

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "rtxContext.h"
+#include "rtxError.h"
+#include "rtxMemory.h"
 #include "rtxNoMemory.h"
 #include "rtxDList.h"
 
@@ -343,7 +346,50 @@ TEST_F(DListTest, OversizedRequestsFailCleanly) {
     rtxDListBufInit(&buf, 4, &data, (size_t)1 << 31);
     EXPECT_EQ(rtxDListBufExpand(&ctxt, &buf), RTERR_NOMEM);
     EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(rtxErrGetErrorCnt(&ctxt), 3u); // the last failure adds to the newest error
+    EXPECT_EQ(rtxErrGetErrorCnt(&ctxt), 4u); // each failure is an error of its own
+}
+
+// Lack of memory starts a new error: an older one keeps its status and its
+// entries. All allocations are system ones here, so that each fails.
+TEST_F(DListTest, NoMemoryStartsANewError) {
+    RtxDListNode node = {(void*)"abc", nullptr, nullptr};
+    rtxDListAppendNode(&list, &node);
+    void* data = nullptr;
+    RtxDListBuf buf;
+    struct Case {
+        const char* id;
+        std::function<int()> run;
+    } cases[] = {
+        {"join",
+         [&] {
+             char* text = nullptr;
+             return rtxDListToUTF8Str(&ctxt, &list, &text, '.');
+         }},
+        {"list buffer",
+         [&] {
+             rtxDListBufInit(&buf, 4, &data, 4);
+             return rtxDListBufExpand(&ctxt, &buf);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        rtxErrReset(&ctxt);
+        rtxErrSetNewData(&ctxt, RTERR_INVPARAM, "older", 1);
+        ctxt.pMemHeap->flags |= RTXHEAP_ALL_RAW;
+        int stat;
+        {
+            NoMemory noMem;
+            stat = c.run();
+        }
+        ctxt.pMemHeap->flags &= ~RTXHEAP_ALL_RAW;
+        EXPECT_EQ(stat, RTERR_NOMEM);
+        EXPECT_EQ(rtxErrGetErrorCnt(&ctxt), 2u);
+        EXPECT_EQ(rtxErrGetFirstError(&ctxt), RTERR_INVPARAM);
+        EXPECT_EQ(((RtxErrInfo*)ctxt.errInfoList.head->data)->stackCount, 1);
+        EXPECT_EQ(rtxErrGetLastError(&ctxt), RTERR_NOMEM);
+    }
+    rtxErrReset(&ctxt);
+    rtxDListInit(&list);
 }
 
 TEST_F(DListTest, AllocationFailures) {

@@ -359,14 +359,33 @@ void PrintTo(const Config& cfg, std::ostream* os) {
 class HeapRandomTest : public HeapTest, public ::testing::WithParamInterface<Config> {};
 
 /* Drops from the model what a reset or free-all removes: everything outside
- * saved blocks. */
-void dropUnsaved(RtxMemHeap* h, Model& model) {
+ * saved blocks. Returns the dropped allocations. */
+std::vector<void*> dropUnsaved(RtxMemHeap* h, Model& model) {
+    std::vector<void*> dropped;
     for (auto it = model.begin(); it != model.end();) {
-        if (linkTypeOf(h, it->first) & RTXLINK_SAVED)
+        if (linkTypeOf(h, it->first) & RTXLINK_SAVED) {
             ++it;
-        else
+        } else {
+            dropped.push_back(it->first);
             it = model.erase(it);
+        }
     }
+    return dropped;
+}
+
+/* Whether p lies in the data area of one of the heap's element blocks: then
+ * its memory is still the heap's and freeing it again must be harmless (a
+ * raw block or a released element block went back to the system). */
+RTX_MEM_NO_ASAN bool inElementBlock(RtxMemHeap* h, const void* p) {
+    for (RtxMemLink* l = h->firstLink; l != nullptr; l = l->next) {
+        if (!(l->type & RTXLINK_ELEMENTS))
+            continue;
+        uint8_t* data = rtxMemBlockData(static_cast<RtxMemBlock*>(l->block));
+        uint32_t cap = static_cast<RtxMemBlock*>(l->block)->capacity;
+        if (p > data && p <= data + 8 * (size_t)cap)
+            return true;
+    }
+    return false;
 }
 
 uint32_t randomSize(std::mt19937& rng) {
@@ -418,7 +437,10 @@ TEST_P(HeapRandomTest, RandomOperationsKeepInvariants) {
             rtxMemHeapFreePtr(&ctxt, p);
             model.erase(p);
             ASSERT_EQ(0, rtxMemHeapCheckPtr(&ctxt, p));
-            what = "free";
+            ASSERT_EQ("", checkHeap(heap(), model, false)) << "after step " << step << " (free)";
+            if (inElementBlock(heap(), p))
+                rtxMemHeapFreePtr(&ctxt, p); /* checked below like every step */
+            what = "free twice";
         } else if (op < 88) {
             void* p = pick();
             Alloc a = model[p];
@@ -426,7 +448,9 @@ TEST_P(HeapRandomTest, RandomOperationsKeepInvariants) {
             void* q = rtxMemHeapRealloc(&ctxt, p, n);
             model.erase(p);
             if (n == 0 && q == nullptr) {
-                what = "realloc to 0";
+                if (inElementBlock(heap(), p))
+                    rtxMemHeapFreePtr(&ctxt, p);
+                what = "realloc to 0, then free";
             } else {
                 ASSERT_NE(nullptr, q);
                 /* the kept prefix must be intact, then refill all */
@@ -447,9 +471,12 @@ TEST_P(HeapRandomTest, RandomOperationsKeepInvariants) {
             model[p].saved = want;
             what = "mark";
         } else if (op < 99) {
-            dropUnsaved(heap(), model);
+            std::vector<void*> dropped = dropUnsaved(heap(), model);
             rtxMemHeapReset(&ctxt);
-            what = "reset";
+            for (void* p : dropped)
+                if (inElementBlock(heap(), p))
+                    rtxMemHeapFreePtr(&ctxt, p);
+            what = "reset, then free all";
         } else {
             dropUnsaved(heap(), model);
             rtxMemHeapFreeAll(&ctxt);
@@ -657,6 +684,50 @@ TEST_F(HeldHeapTest, DoubleFreeChangesNothing) {
     RtxMemBlock after = blockCopy(a);
     EXPECT_EQ(0, memcmp(&before, &after, sizeof(before)));
     EXPECT_EQ("", check());
+}
+
+/* A second free, resize or mark of an element freed in any way (into the
+ * free list, back to the tail, with its block emptied, by a reset) changes
+ * nothing: the block and the other elements stay as they were. */
+TEST_F(HeldHeapTest, SecondFreeOfAFreedElementChangesNothing) {
+    struct Case {
+        const char* id;
+        std::vector<int> frees; /* indexes into a, b, c; -1 = reset */
+        int again;              /* the element freed a second time */
+    } cases[] = {
+        {"free list", {1}, 1},
+        {"tail", {2}, 2},
+        {"tail after free list", {1, 2}, 2},
+        {"emptied block, last first", {2, 1, 0}, 2},
+        {"emptied block, first first", {0, 1, 2}, 0},
+        {"given back then older freed", {2, 1}, 2},
+        {"reset", {-1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        void* p[3] = {take(16), take(24), take(8)};
+        for (int i : c.frees) {
+            if (i < 0) {
+                rtxMemHeapReset(&ctxt);
+                held.clear();
+            } else {
+                drop(p[i]);
+            }
+        }
+        ASSERT_EQ("", check());
+        RtxMemBlock before = blockCopy(p[0]);
+        void* q = p[c.again];
+        rtxMemHeapFreePtr(&ctxt, q);
+        EXPECT_EQ(nullptr, rtxMemHeapRealloc(&ctxt, q, 8));
+        EXPECT_EQ(nullptr, rtxMemHeapMarkSaved(&ctxt, q, TRUE));
+        RtxMemBlock after = blockCopy(p[0]);
+        EXPECT_EQ(0, memcmp(&before, &after, sizeof(before)));
+        EXPECT_EQ("", check());
+        for (void* x : p)
+            EXPECT_EQ(held.count(x), (size_t)rtxMemHeapCheckPtr(&ctxt, x));
+        rtxMemHeapReset(&ctxt);
+        held.clear();
+    }
 }
 
 TEST_F(HeldHeapTest, ResizeInPlaceOrByMove) {

@@ -85,7 +85,32 @@ TEST_F(Utf8Test, ValidateAcceptsWellFormedAndRejectsEveryMalformedForm) {
         } else {
             EXPECT_EQ(rtxErrGetErrorCnt(&ctxt), 0u);
         }
+        /* The strict single-character decoder agrees character by character
+         * and stops at the same byte. */
+        const char* p = c.bytes.c_str();
+        int count = 0;
+        uint32_t n = 99;
+        int32_t code;
+        while ((code = rtxUTF8DecodeStrict(p, &n)) > 0 && count < 100) {
+            p += n;
+            count++;
+        }
+        if (c.expected >= 0) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(n, 0u);
+            EXPECT_EQ(count, c.expected);
+        } else {
+            EXPECT_EQ(code, -1);
+            EXPECT_EQ(n, 1u);
+            EXPECT_EQ(p - c.bytes.c_str(), (long)c.badIndex);
+        }
     }
+    uint32_t n = 0;
+    EXPECT_EQ(rtxUTF8DecodeStrict("\xF4\x8F\xBF\xBF", &n), 0x10FFFF);
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(rtxUTF8DecodeStrict("\xC3\xA9", &n), 0xE9);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(rtxUTF8DecodeStrict(nullptr, &n), -1);
 }
 
 TEST_F(Utf8Test, ToUnicodeStoresLow16BitsAndStopsWhenArrayIsFull) {

@@ -96,6 +96,7 @@ TEST(Echogen, NamingRulesOnAwkwardNames) {
     Schema schema;
     try {
         schema = analyze(model);
+        ADD_FAILURE() << "a model without its counts was accepted";
     } catch (const ModelError& e) {
         /* the counts are not declared: the layout is built before they are checked */
         ASSERT_NE(std::string(e.what()).find("missing 'expect"), std::string::npos) << e.what();

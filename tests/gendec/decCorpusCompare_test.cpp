@@ -10,22 +10,8 @@ namespace {
 // schema; "" when equal.
 std::string compareDocs(const std::string& test, const std::string& request,
                         const std::string& reply, int* mixed = nullptr) {
-    std::string why;
-    echocmp::Doc a = echocmp::parseDocument(request, &why);
-    if (a == nullptr) {
-        return "request: " + why;
-    }
-    echocmp::Doc b = echocmp::parseDocument(reply, &why);
-    if (b == nullptr) {
-        return "reply: " + why;
-    }
-    xmlNodePtr ea = echocmp::echoElement(a.get(), &why);
-    xmlNodePtr eb = ea == nullptr ? nullptr : echocmp::echoElement(b.get(), &why);
-    if (ea == nullptr || eb == nullptr) {
-        return why;
-    }
     echocmp::Comparator cmp(examplesSchema());
-    std::string d = cmp.compareEcho(test, ea, eb);
+    std::string d = cmp.compareDocuments(test, request, reply);
     if (mixed != nullptr) {
         *mixed = cmp.mixedTextDropped();
     }
@@ -65,8 +51,7 @@ std::vector<AlteredCase> alteredCases() {
     };
     return {
         // Numbers by value.
-        {"int with plus sign", "IntElement", el("intElement", "+42"), el("intElement", "42"),
-         true},
+        {"int with plus sign", "IntElement", el("intElement", "+42"), el("intElement", "42"), true},
         {"int with leading zeros", "IntElement", el("intElement", "0042"), el("intElement", "42"),
          true},
         {"minus zero", "IntElement", el("intElement", "-0"), el("intElement", "0"), true},
@@ -85,8 +70,8 @@ std::vector<AlteredCase> alteredCases() {
          el("doubleElement", "10.000001"), false},
         {"float by its own precision", "FloatElement", el("floatElement", "1267.43233E12"),
          el("floatElement", "1.26743233E15"), true},
-        {"float changed", "FloatElement", el("floatElement", "1.0000001"),
-         el("floatElement", "1"), false},
+        {"float changed", "FloatElement", el("floatElement", "1.0000001"), el("floatElement", "1"),
+         false},
         {"decimal trailing zeros", "DecimalElement", el("decimalElement", "+1000.00"),
          el("decimalElement", "1000"), true},
         {"decimal beyond a double's digits", "DecimalElement",
@@ -143,10 +128,9 @@ std::vector<AlteredCase> alteredCases() {
         {"attribute value changed", "IntAttribute", "<ex:intAttribute int=\"1\"/>",
          "<ex:intAttribute int=\"2\"/>", false},
         // Structure.
-        {"sequence as sent", "ComplexTypeSequence", seq("a", "b", "c"), seq("a", "b", "c"),
-         true},
-        {"sequence value changed", "ComplexTypeSequence", seq("a", "b", "c"),
-         seq("a", "b", "d"), false},
+        {"sequence as sent", "ComplexTypeSequence", seq("a", "b", "c"), seq("a", "b", "c"), true},
+        {"sequence value changed", "ComplexTypeSequence", seq("a", "b", "c"), seq("a", "b", "d"),
+         false},
         {"all group in another order", "ComplexTypeAll",
          all(el("name", "a") + el("shade", "b") + el("length", "1")),
          all(el("length", "1") + el("name", "a") + el("shade", "b")), true},
@@ -198,13 +182,13 @@ TEST(CorpusCompare, AlteredCopiesCompareByTheirSchemaTypes) {
 // not compared; the elements still are.
 TEST(CorpusCompare, MixedTextIsCountedNotCompared) {
     auto mixed = [](const std::string& text, const std::string& second) {
-        return echoRequest("MixedContentType",
-                           "<ex:mixedContentType>" + text + "<ex:elem1>a</ex:elem1>" + text +
-                               "<ex:elem2>" + second + "</ex:elem2></ex:mixedContentType>");
+        return echoRequest("MixedContentType", "<ex:mixedContentType>" + text +
+                                                   "<ex:elem1>a</ex:elem1>" + text + "<ex:elem2>" +
+                                                   second + "</ex:elem2></ex:mixedContentType>");
     };
     int dropped = 0;
-    EXPECT_EQ("", compareDocs("MixedContentType", mixed(" some text ", "b"), mixed("", "b"),
-                              &dropped));
+    EXPECT_EQ("",
+              compareDocs("MixedContentType", mixed(" some text ", "b"), mixed("", "b"), &dropped));
     EXPECT_EQ(1, dropped);
     EXPECT_NE("", compareDocs("MixedContentType", mixed(" t ", "b"), mixed("", "c")));
 }

@@ -128,9 +128,9 @@ inline std::string echoRequest(const std::string& test, const std::string& inner
                                const std::string& decls = "") {
     const std::string ex = "http://www.w3.org/2002/ws/databinding/examples/6/09/";
     return "<?xml version=\"1.0\"?>\n<soap11:Envelope xmlns:soap11=\"" +
-           std::string(echocmp::kSoap11Ns) + "\" xmlns:ex=\"" + ex +
-           "\"><soap11:Body><ex:echo" + test + (decls.empty() ? "" : " " + decls) + ">" + inner +
-           "</ex:echo" + test + "></soap11:Body></soap11:Envelope>";
+           std::string(echocmp::kSoap11Ns) + "\" xmlns:ex=\"" + ex + "\"><soap11:Body><ex:echo" +
+           test + (decls.empty() ? "" : " " + decls) + ">" + inner + "</ex:echo" + test +
+           "></soap11:Body></soap11:Envelope>";
 }
 
 #endif

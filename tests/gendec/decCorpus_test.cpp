@@ -129,14 +129,7 @@ TEST(CorpusRoundTrip, EveryRequestIsEchoedEqualOrRefusedWithItsReason) {
 #endif
         rtxFreeContext(&req);
 
-        std::string why;
-        echocmp::Doc a = echocmp::parseDocument(f.text, &why);
-        ASSERT_NE(nullptr, a) << why;
-        echocmp::Doc b = echocmp::parseDocument(reply, &why);
-        xmlNodePtr ea = echocmp::echoElement(a.get(), &why);
-        xmlNodePtr eb = b == nullptr ? nullptr : echocmp::echoElement(b.get(), &why);
-        std::string d =
-            ea == nullptr || eb == nullptr ? "reply: " + why : cmp.compareEcho(f.test, ea, eb);
+        std::string d = cmp.compareDocuments(f.test, f.text, reply);
         if (d.empty()) {
             n.equal++;
         } else {

@@ -227,7 +227,34 @@ std::vector<EnvelopeCase> refused() {
     const std::string s11 = "xmlns:s=\"" + kS11 + "\"";
     const std::string intEcho = "<e:echoIntElement xmlns:e=\"" + ex() +
                                 "\"><e:intElement>1</e:intElement></e:echoIntElement>";
+    const std::string s12 = "xmlns:s=\"" + kS12 + "\"";
     return {
+        // SOAP 1.2, and the versions mixed, fail alike.
+        {"SOAP 1.2 envelope without a Body",
+         "<s:Envelope " + s12 + "><s:Header/></s:Envelope>",
+         -209,
+         {-209},
+         kMissed,
+         "Envelope",
+         kAtNoBody,
+         kNoValue},
+        {"SOAP 1.2 empty Body",
+         env("", "", kS12),
+         -209,
+         {-209},
+         kMissed,
+         "Envelope.Body",
+         kAtBodyContent,
+         kNoValue},
+        {"SOAP 1.1 Header with a child in a SOAP 1.2 envelope",
+         "<s:Envelope " + s12 + " xmlns:t=\"" + kS11 + "\"><t:Header><h/></t:Header><s:Body>" +
+             echo() + "</s:Body></s:Envelope>",
+         -41,
+         {-211, -212},
+         "Unexpected end tag </h> found",
+         "Envelope",
+         kAtHeaderEnd,
+         kNoValue},
         // Body-less envelopes are refused like an empty Body.
         {"envelope without a child",
          "<s:Envelope " + s11 + "/>",

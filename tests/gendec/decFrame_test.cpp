@@ -5,6 +5,7 @@
 #include "decTestUtil.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -176,6 +177,49 @@ TEST(DecFrame, MissingAndUnexpectedElementsAtRequiredPositions) {
                 std::vector<std::string> modules = s.modules();
                 EXPECT_GE(std::count(modules.begin(), modules.end(), "examplesWSDLDec"), 3);
             });
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Line `line` (from 1) of a generated decoder source, for every source.
+std::vector<std::string> generatedLines(int line) {
+    std::vector<std::string> out;
+    for (int n = 1;; n++) {
+        std::ifstream in(std::string(RT_GEN_DIR) + "/examplesWSDLDec_" + std::to_string(n) +
+                         ".cpp");
+        if (!in)
+            break;
+        std::string text;
+        for (int i = 0; i < line && std::getline(in, text); i++) {
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+// Error entries name the generated call site: the innermost entry of a
+// value constraint is the line of its LOG_RTERRNEW, the next ones the
+// LOG_RTERR of the wrapper's child step and of the element decoder.
+TEST(DecFrame, ErrorEntriesCarryTheLinesOfTheirCallSites) {
+    DecSession s(echoDoc("echoPositiveIntegerElement", elem("positiveIntegerElement", "0")), 0,
+                 false);
+    echoPositiveIntegerElement_ELEM v{};
+    ASSERT_EQ(-16, XmlD_echoPositiveIntegerElement(s.pctxt, &v));
+    RtxErrInfo* e = s.newest();
+    ASSERT_EQ(2, e->stackCount);
+    const char* wants[] = {"return LOG_RTERRNEW(pctxt, RTERR_CONSVIO);",
+                           "return LOG_RTERR(pctxt, stat);"};
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ("examplesWSDLDec", e->stack[i].module);
+        std::vector<std::string> lines = generatedLines(e->stack[i].line);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(wants[i]) != std::string::npos;
+        }));
     }
 }
 

@@ -90,9 +90,11 @@ TEST(DecStructRefs, ClientDetailsAttributeAndElementOfOneName) {
 
 // ------------------------------------------------------------------ wildcards
 
-// An extension holding a foreign element, text, a comment and an element
-// of the examples namespace whose prefix is declared on the echo element.
-const char kExtension[] = "<extension> lead <f:data xmlns:f=\"urn:foreign\" f:a=\"1 &amp; 2\">"
+// An extension with a declaration and an attribute of its own, holding a
+// foreign element, text, a comment and an element of the examples namespace
+// whose prefix is declared on the echo element.
+const char kExtension[] = "<extension xmlns:z=\"urn:z\" note=\"n\"> lead <f:data "
+                          "xmlns:f=\"urn:foreign\" f:a=\"1 &amp; 2\">"
                           "x<![CDATA[<y>]]><!-- c --><f:leaf/></f:data> between "
                           "<ex:middleName>Will</ex:middleName><plain>&lt;</plain></extension>";
 
@@ -114,6 +116,7 @@ void wildcardCase(const char* echo, int (*init)(RtxContext*, E*), int (*decode)(
             EXPECT_EQ(Statuses{}, s.statuses());
             const R& r = v.*child;
             EXPECT_EQ(1u, r.presence.hasExtension);
+            EXPECT_EQ(Texts{"z=urn:z"}, declarations(r.extension.nsAttrs));
             Texts items = texts(r.extension._elemList);
             ASSERT_EQ(3u, items.size());
             // each element as written, text between them dropped, and

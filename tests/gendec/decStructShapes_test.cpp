@@ -155,6 +155,17 @@ TEST(DecStructChoice, MortgageAmountAndAlternative) {
                    EXPECT_EQ(10, v.mortgage._choice2.u.interestonly.years);
                    EXPECT_EQ("3.0", text(v.mortgage._choice2.u.interestonly.rate));
                });
+    // the declarations on the alternative's tag reach the group and the
+    // alternative alike
+    decodeEcho(ECHO(ComplexTypeSequenceChoice),
+               elem("mortgage", "<amount>1</amount><interestonly xmlns:i=\"urn:i\" i:a=\"1\">"
+                                "<years>1</years><rate>2</rate></interestonly>"),
+               [&](DecSession&, echoComplexTypeSequenceChoice_ELEM& v, int stat) {
+                   ASSERT_EQ(0, stat);
+                   EXPECT_EQ(Texts{"i=urn:i"}, declarations(v.mortgage._choice2.nsAttrs));
+                   EXPECT_EQ(Texts{"i=urn:i"},
+                             declarations(v.mortgage._choice2.u.interestonly.nsAttrs));
+               });
 }
 
 TEST(DecStructChoice, MortgageWithoutAlternativeOrAmountFails) {
@@ -194,6 +205,31 @@ TEST(DecStructChoice, MortgageAmountIsWellFormedRawXml) {
             EXPECT_TRUE(wellFormed("<r>" + raw + "</r>")) << raw;
         },
         "xmlns:x=\"urn:x\"");
+}
+
+// The anyType and anySimpleType values are raw copies too, with the same
+// guarantees.
+TEST(DecStructRaw, AnyTypeValuesAreWellFormedRawXml) {
+    const std::string raw = "t<![CDATA[<b> & ]]>&amp;&#65;<x:cur a=\"&lt;\">GBP</x:cur>";
+    const std::string x = "xmlns:x=\"urn:x\"";
+    decodeEcho(
+        ECHO(AnyTypeElement), elem("anyTypeElement", raw.c_str()),
+        [&](DecSession&, echoAnyTypeElement_ELEM& v, int stat) {
+            ASSERT_EQ(0, stat);
+            std::string got = text(v.anyTypeElement);
+            EXPECT_NE(std::string::npos, got.find("<![CDATA[<b> & ]]>&amp;&#65;")) << got;
+            EXPECT_NE(std::string::npos, got.find(x)) << got;
+            EXPECT_FALSE(v.anyTypeElement.cdata);
+            EXPECT_TRUE(wellFormed("<r>" + got + "</r>")) << got;
+        },
+        x);
+    decodeEcho(ECHO(AnySimpleTypeElement), elem("anySimpleTypeElement", "a<![CDATA[<]]>&lt;"),
+               [&](DecSession&, echoAnySimpleTypeElement_ELEM& v, int stat) {
+                   ASSERT_EQ(0, stat);
+                   std::string got = text(v.anySimpleTypeElement);
+                   EXPECT_EQ("a<![CDATA[<]]>&lt;", got);
+                   EXPECT_TRUE(wellFormed("<r>" + got + "</r>")) << got;
+               });
 }
 
 // --------------------------------------------------------------- repetitions

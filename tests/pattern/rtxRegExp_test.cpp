@@ -293,6 +293,7 @@ const ErrorCase kErrorCases[] = {
     {"open subtraction", "[a-[b", "charClassExpr: ']' expected"},
     {"class after subtraction", "[a-[b]", "xmlFAParseCharClass: ']' expected"},
     {"malformed UTF-8 in class", "[\xC3]", "Invalid UTF-8 sequence in character class"},
+    {"surrogate in class", "[\xED\xA0\x80]", "Invalid UTF-8 sequence in character class"},
 };
 /* clang-format on */
 

@@ -334,3 +334,117 @@ TEST(RtXmlPullEvents, TagNameAfterTheReaderMovedOnStaysInTheBuffer) {
 }
 
 } // namespace
+
+/* Characters that are not XML characters, raw in each place of a document,
+ * fail the read with -201 at their first byte; the characters next to them
+ * in the range read through. The long places pass the fast scans of
+ * comments and processing instructions over dashes, question marks and
+ * ">" before the character. */
+TEST(RtXmlPullEvents, NonXmlCharactersFailWhereTheyStand) {
+    const std::string filler = []() {
+        std::string f;
+        while (f.size() < 3000)
+            f += "a - b ? c > d <e/> -x ?y ";
+        return f;
+    }();
+    struct Place {
+        const char* id;
+        std::string before, after;
+    } places[] = {
+        {"text", "<a>", "</a>"},
+        {"attribute", "<a b=\"", "\"/>"},
+        {"attribute apos", "<a b='", "'/>"},
+        {"cdata", "<a><![CDATA[", "]]></a>"},
+        {"comment", "<!--", "--><a/>"},
+        {"comment in element", "<a><!--", "--></a>"},
+        {"pi", "<?pi ", "?><a/>"},
+        {"declaration", "<?xml version=\"1.0\" ", "?><a/>"},
+        {"doctype", "<!DOCTYPE a [ <!ENTITY e '", "'> ]><a/>"},
+        {"long comment", "<!--" + filler, filler + "--><a/>"},
+        {"long pi", "<?pi " + filler, filler + "?><a/>"},
+        {"long declaration", "<?xml version=\"1.0\" " + filler, filler + "?><a/>"},
+    };
+    const std::string bad[] = {
+        std::string("\0", 1),
+        "\x01",
+        "\x08",
+        "\x0B",
+        "\x0C",
+        "\x1F",
+        "\xEF\xBF\xBE", /* U+FFFE */
+        "\xEF\xBF\xBF", /* U+FFFF */
+        "\xC0\xAF",     /* overlong */
+        "\xED\xA0\x80", /* surrogate */
+        "\xFF",
+    };
+    const std::string good[] = {
+        "\t", "\n", "\x7F", "\xC2\x80", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF",
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.id);
+        for (const std::string& c : bad) {
+            SCOPED_TRACE(::testing::PrintToString(c));
+            std::string doc = place.before + "ABCDEFGH" + c + "IJKLMNOP" + place.after;
+            for (Input in : kInputs) {
+                SCOPED_TRACE(inputName(in));
+                ReaderRig rig(doc, in);
+                ASSERT_NE(nullptr, rig.r);
+                rig.r->mCharsNotExpected = FALSE;
+                std::string t = trace(rig.r, true);
+                EXPECT_EQ("ERR-201", t.substr(t.rfind(' ') + 1)) << t;
+                if (in != Input::Buffer)
+                    continue;
+                /* The eight bytes before the character and eight from it. */
+                std::string shown = "ABCDEFGH" + (c + "IJKLMNOP").substr(0, 8);
+                for (char& ch : shown)
+                    ch = (unsigned char)ch < 0x20 ? ' ' : ch;
+                char buf[512];
+                size_t size = sizeof(buf);
+                std::string text = rtxErrGetText(rig.pctxt, buf, &size);
+                EXPECT_NE(std::string::npos, text.find("'" + shown + "' at position 8")) << text;
+            }
+        }
+        for (const std::string& c : good) {
+            SCOPED_TRACE(::testing::PrintToString(c));
+            std::string doc = place.before + "ABCDEFGH" + c + "IJKLMNOP" + place.after;
+            for (Input in : kInputs) {
+                SCOPED_TRACE(inputName(in));
+                ReaderRig rig(doc, in);
+                rig.r->mCharsNotExpected = FALSE;
+                std::string t = trace(rig.r, true);
+                EXPECT_EQ("$", t.substr(t.rfind(' ') + 1)) << t;
+            }
+        }
+    }
+}
+
+/* Comments and processing instructions over many buffers of a stream: the
+ * events are those of the short forms, and "--" inside a long comment, or
+ * one cut off at the end, still fail. */
+TEST(RtXmlPullEvents, LongCommentsAndInstructions) {
+    std::string com, pi; /* no "--" in com, no "?>" in pi */
+    while (com.size() < 20000)
+        com += "x-y?z>?> - ";
+    while (pi.size() < 20000)
+        pi += "x-y?z>--? > ?? ";
+    struct Case {
+        std::string doc, events;
+    } cases[] = {
+        {"<?xml version=\"1.0\"" + pi + "?><!--" + com + "--><?pi " + pi + "?><a><!--" + com +
+             "-->t</a>",
+         "D # ? <a1 # 't'! /a1 $"},
+        {"<!--" + com + "a--b" + com + "--><a/>", "ERR-201"},
+        {"<!--" + com + "---><a/>", "ERR-201"},
+        {"<!--" + com, "ERR-29"},
+        {"<?pi " + pi, "ERR-29"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        for (Input in : kInputs) {
+            SCOPED_TRACE(inputName(in));
+            ReaderRig rig(c.doc, in);
+            rig.r->mCharsNotExpected = FALSE;
+            EXPECT_EQ(c.events, trace(rig.r, true));
+        }
+    }
+}

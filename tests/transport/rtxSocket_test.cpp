@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <nss.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,7 +96,18 @@ TEST(rtxSocket, NoSocketFailsWithoutCall) {
     EXPECT_EQ(RTERR_INVSOCKET, rtxSocketAccept(-1, &s, nullptr, nullptr));
     EXPECT_EQ(RTERR_INVSOCKET, rtxSocketConnect(-1, "127.0.0.1", 80));
     EXPECT_EQ(RTERR_INVPARAM, rtxSocketAccept(0, nullptr, nullptr, nullptr));
-    EXPECT_EQ(RTERR_HOSTNOTFOU, rtxSocketGetHost("no-such-host.invalid", (uint8_t*)&s));
+}
+
+/* Host look-ups are confined to the hosts file for this process, so the
+ * not-found path is taken without a query leaving the machine. */
+TEST(rtxSocket, GetHost) {
+    ASSERT_EQ(0, __nss_configure_lookup("hosts", "files"));
+    uint8_t addr[4] = {};
+    EXPECT_EQ(RTERR_HOSTNOTFOU, rtxSocketGetHost("no-such-host.invalid", addr));
+    EXPECT_EQ(RTERR_HOSTNOTFOU, rtxSocketGetHost(nullptr, addr));
+    ASSERT_EQ(0, rtxSocketGetHost("127.0.0.1", addr));
+    EXPECT_EQ(0, memcmp("\x7F\x00\x00\x01", addr, 4));
+    EXPECT_EQ(RTERR_HOSTNOTFOU, rtxSocketConnect(0, "no-such-host.invalid", 80));
 }
 
 /* A listening socket on 127.0.0.1 with a port chosen by the system. */

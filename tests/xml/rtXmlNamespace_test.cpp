@@ -2,6 +2,9 @@
  * qualified names and the xmlns attributes a tag receives. */
 #include "xmlTestUtil.h"
 
+#include "../core/rtxNoMemory.h"
+
+#include <functional>
 #include <string>
 
 namespace {
@@ -256,4 +259,52 @@ TEST_F(XmlNamespaceTest, ElementInUnboundNamespaceDeclaresItsOwnPrefix) {
     xmlNodePtr o = findElement(xmlDocGetRootElement(parsed.doc.get()), "o");
     ASSERT_NE(nullptr, o);
     EXPECT_EQ("urn:other", nodeNamespace(o));
+}
+
+/* Lack of memory while opening a scope or making an attribute's prefix
+ * starts a new error: an older one keeps its status and its entries. All
+ * allocations are system ones here, so that each fails. */
+TEST_F(XmlNamespaceTest, NoMemoryStartsANewError) {
+    ASSERT_EQ(0, rtXmlNSPush(pctxt)); /* open, so no scope is free for reuse */
+    RtxDList l{};
+    struct Case {
+        const char* id;
+        std::function<bool()> fails;
+    } cases[] = {
+        {"scope", [&] { return rtXmlNSPush(pctxt) == RTERR_NOMEM; }},
+        {"attribute prefix",
+         [&] {
+             RtXmlNamespace ns = {nullptr, "urn:new"};
+             char qname[64];
+             return rtXmlNSGetAttrQName(pctxt, qname, sizeof(qname), &ns, "a", &l) == nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        rtxErrReset(pctxt);
+        rtxErrSetNewData(pctxt, RTERR_INVPARAM, "older", 1);
+        pctxt->pMemHeap->flags |= RTXHEAP_ALL_RAW;
+        bool failed;
+        {
+            NoMemory noMem;
+            failed = c.fails();
+        }
+        pctxt->pMemHeap->flags &= ~RTXHEAP_ALL_RAW;
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(2u, errorCount());
+        EXPECT_EQ(RTERR_INVPARAM, rtxErrGetFirstError(pctxt));
+        EXPECT_EQ(1, ((RtxErrInfo*)pctxt->errInfoList.head->data)->stackCount);
+        EXPECT_EQ(RTERR_NOMEM, lastStatus());
+    }
+    rtxErrReset(pctxt);
+    /* A context without XML information has no scope to bind a prefix in. */
+    RtxContext plain;
+    rtxInitContext(&plain);
+    rtxErrSetNewData(&plain, RTERR_INVPARAM, "older", 1);
+    RtXmlNamespace ns = {nullptr, "urn:new"};
+    char qname[64];
+    EXPECT_EQ(nullptr, rtXmlNSGetAttrQName(&plain, qname, sizeof(qname), &ns, "a", nullptr));
+    EXPECT_EQ(2u, rtxErrGetErrorCnt(&plain));
+    EXPECT_EQ(RTERR_INVPARAM, rtxErrGetFirstError(&plain));
+    rtxFreeContext(&plain);
 }
