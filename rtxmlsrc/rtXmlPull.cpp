@@ -112,18 +112,37 @@ enum { SCAN_DONE = 0, SCAN_SHORT = 1, SCAN_BAD = 2 };
  * characters only, so no control byte but TAB, LF and CR, and neither
  * U+FFFE nor U+FFFF. SCAN_SHORT: a character is cut off by mBufLen;
  * SCAN_BAD: the character at mScanEnd is unsound. */
+/* Bit 7 of each byte of the result: set when that byte of w is c (bytes
+ * without bit 7 only; exact, no carries between bytes). */
+inline uint64_t byteIs(uint64_t w, uint8_t c) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    uint64_t x = w ^ (0x0101010101010101ULL * c);
+    return ~(((x & low7) + low7) | x) & 0x8080808080808080ULL;
+}
+
+/* True when all eight bytes of w are 0x20..0x7F, tab, line feed or
+ * carriage return. */
+inline bool asciiWordSound(uint64_t w) {
+    const uint64_t high = 0x8080808080808080ULL;
+    if ((w & high) != 0)
+        return false;
+    /* bit 7 set where the byte is below 0x20 (no carries: w < 0x80) */
+    uint64_t control = ~(w + 0x6060606060606060ULL) & high;
+    uint64_t blank = byteIs(w, '\t') | byteIs(w, '\n') | byteIs(w, '\r');
+    return (control & ~blank) == 0;
+}
+
 int scanInput(RtXmlReader* r, uint32_t limit) {
     const uint8_t* buf = (const uint8_t*)r->mpBuf;
     uint32_t p = r->mScanEnd;
     const uint32_t end = r->mBufLen;
     while (p < limit) {
-        /* Eight bytes from 0x20 to 0x7F at a time. */
+        /* Eight ASCII bytes at a time, each from 0x20 to 0x7F or a tab,
+         * line feed or carriage return (no branch at line ends). */
         while (p + 8 <= limit) {
             uint64_t w;
             memcpy(&w, buf + p, 8);
-            /* bit 7 of each byte: set when the byte is 0x20..0x7F */
-            uint64_t ok = (w + 0x6060606060606060ULL) & ~w;
-            if ((ok & 0x8080808080808080ULL) != 0x8080808080808080ULL)
+            if (!asciiWordSound(w))
                 break;
             p += 8;
         }
