@@ -107,11 +107,6 @@ int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
 
 enum { SCAN_DONE = 0, SCAN_SHORT = 1, SCAN_BAD = 2 };
 
-/* Checks bytes from mScanEnd up to limit (a character may run on to
- * mBufLen) and moves mScanEnd over the sound ones: well-formed UTF-8 of XML
- * characters only, so no control byte but TAB, LF and CR, and neither
- * U+FFFE nor U+FFFF. SCAN_SHORT: a character is cut off by mBufLen;
- * SCAN_BAD: the character at mScanEnd is unsound. */
 /* Bit 7 of each byte of the result: set when that byte of w is c (bytes
  * without bit 7 only; exact, no carries between bytes). */
 inline uint64_t byteIs(uint64_t w, uint8_t c) {
@@ -128,17 +123,24 @@ inline bool asciiWordSound(uint64_t w) {
         return false;
     /* bit 7 set where the byte is below 0x20 (no carries: w < 0x80) */
     uint64_t control = ~(w + 0x6060606060606060ULL) & high;
+    if (control == 0)
+        return true;
     uint64_t blank = byteIs(w, '\t') | byteIs(w, '\n') | byteIs(w, '\r');
     return (control & ~blank) == 0;
 }
 
+/* Checks bytes from mScanEnd up to limit (a character may run on to
+ * mBufLen) and moves mScanEnd over the sound ones: well-formed UTF-8 of XML
+ * characters only, so no control byte but TAB, LF and CR, and neither
+ * U+FFFE nor U+FFFF. SCAN_SHORT: a character is cut off by mBufLen;
+ * SCAN_BAD: the character at mScanEnd is unsound. */
 int scanInput(RtXmlReader* r, uint32_t limit) {
     const uint8_t* buf = (const uint8_t*)r->mpBuf;
     uint32_t p = r->mScanEnd;
     const uint32_t end = r->mBufLen;
     while (p < limit) {
         /* Eight ASCII bytes at a time, each from 0x20 to 0x7F or a tab,
-         * line feed or carriage return (no branch at line ends). */
+         * line feed or carriage return (line ends stay in this loop). */
         while (p + 8 <= limit) {
             uint64_t w;
             memcpy(&w, buf + p, 8);
