@@ -4,18 +4,27 @@
  * One server context serves the whole corpus in turn, as the server does
  * (echoCorpus.h: body in the server heap, request context, decode, encode
  * into the reused buffer), for -n requests (default 100,000). At each mark
- * it prints the mean time per request over the last 1,000 requests and
+ * it prints the mean CPU time per request (this thread's, so that other
+ * processes on a shared machine do not show) over the last 1,000 requests and
  * what the server context's heap holds (blocks in use, kept units, errors
  * recorded). A flat column is the goal.
  *
  *   requestdrift [-n requests] [-corpus DIR] */
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <ctime>
+
 #include "echoCorpus.h"
 #include "rtXmlContext.h"
+
+/* CPU time of the calling thread in ns. */
+static double threadCpuNs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec * 1e9 + (double)ts.tv_nsec;
+}
 
 int main(int argc, char** argv) {
     long total = 100000;
@@ -40,20 +49,19 @@ int main(int argc, char** argv) {
         return 1;
 
     const long window = 1000;
-    printf("%10s %14s %10s %12s %12s %8s\n", "requests", "ns/request", "replies", "heap_blocks",
+    printf("%10s %14s %10s %12s %12s %8s\n", "requests", "cpu_ns/request", "replies", "heap_blocks",
            "heap_units", "errors");
     long replies = 0;
     long next = window;
     size_t m = 0;
-    auto start = std::chrono::steady_clock::now();
+    double start = threadCpuNs();
     for (long served = 1; served <= total; served++) {
         if (serveOne(&srv, corpus[m]) == 0)
             replies++;
         if (++m == corpus.size())
             m = 0;
         if (served == next) {
-            auto now = std::chrono::steady_clock::now();
-            double ns = std::chrono::duration<double, std::nano>(now - start).count() / window;
+            double ns = (threadCpuNs() - start) / window;
             /* Marks at 1, 2, 5 times the powers of ten, each over the
              * 1,000 requests before it. */
             printf("%10ld %14.0f %10ld %12u %12u %8u\n", served, ns, replies,
@@ -65,7 +73,7 @@ int main(int argc, char** argv) {
             next = (lead == 1 ? 2 : lead == 2 ? 5 : 10) * decade;
         }
         if (served == next - window)
-            start = std::chrono::steady_clock::now();
+            start = threadCpuNs();
     }
     rtxFreeContext(&srv);
     return 0;
