@@ -6,7 +6,7 @@
  * into the reused buffer), for -n requests (default 100,000). At each mark
  * it prints the mean CPU time per request (this thread's, so that other
  * processes on a shared machine do not show) over the last 1,000 requests and
- * what the server context's heap holds (blocks in use, kept units, errors
+ * what the server context holds (heap blocks and units in use, errors
  * recorded). A flat column is the goal.
  *
  *   requestdrift [-n requests] [-corpus DIR] */
