@@ -20,52 +20,21 @@ namespace echogen {
 
 namespace {
 
-/* The mode number rtXmlpSetWhiteSpaceMode takes. */
-int wsMode(WhiteSpace ws) {
+/* Sets the reader's white-space mode for the next text read; text that
+ * keeps its white space needs no call. */
+void printWhiteSpaceMode(Printer& p, WhiteSpace ws) {
+    int mode = 0;
     switch (ws) {
     case WhiteSpace::Preserve:
-        return 0;
+        return;
     case WhiteSpace::Replace:
-        return 1;
+        mode = 1;
+        break;
     case WhiteSpace::Collapse:
-        return 2;
+        mode = 2;
+        break;
     }
-    return 0;
-}
-
-/* A bound a value must keep: "value <op> literal". */
-struct Bound {
-    std::string op;
-    std::string literal;
-};
-
-/* The bounds of range facets given as (facet name, value). */
-std::vector<Bound> rangeBounds(const std::vector<std::pair<std::string, std::string>>& facets) {
-    static const std::map<std::string, std::string> kOps = {{"minInclusive", ">="},
-                                                            {"maxInclusive", "<="},
-                                                            {"minExclusive", ">"},
-                                                            {"maxExclusive", "<"}};
-    std::vector<Bound> out;
-    for (const auto& [facet, value] : facets) {
-        auto op = kOps.find(facet);
-        if (op != kOps.end()) {
-            out.push_back({op->second, value});
-        }
-    }
-    return out;
-}
-
-/* Bounds a built-in integer type implies beyond its C type. */
-std::vector<Bound> builtinBounds(const std::string& builtin) {
-    return rangeBounds(builtinRangeFacets(builtin));
-}
-
-/* Bounds of a restriction: its base type's and its own range facets. */
-std::vector<Bound> restrictionBounds(const SimpleType& st) {
-    std::vector<std::pair<std::string, std::string>> facets =
-        builtinRangeFacets(localPart(st.base));
-    facets.insert(facets.end(), st.facets.begin(), st.facets.end());
-    return rangeBounds(facets);
+    p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n", {{"ws", std::to_string(mode)}});
 }
 
 /* The value read at `addr` (the address of the value) with its arguments;
@@ -84,48 +53,18 @@ std::string facet(const SimpleType& st, const std::string& name, const std::stri
     return it == st.facets.end() ? dflt : it->second;
 }
 
-/* The kind the members of a restriction are held in (Text when no member
- * uses it). */
-CKind restrictionKind(const Schema& s, const std::string& name) {
-    for (const Layout& l : s.layouts) {
-        for (const Member& m : l.members) {
-            if (m.enumName == name) {
-                return m.kind;
-            }
-        }
-    }
-    return CKind::Text;
-}
-
-const EnumLayout* findEnum(const Schema& s, const std::string& name) {
-    for (const EnumLayout& e : s.enums) {
-        if (e.type->name == name) {
-            return &e;
-        }
-    }
-    return nullptr;
-}
-
 /* The bound checks of a value after a successful read: outside a bound
  * the field path and the value are staged and -16 is returned. */
-void printBoundChecks(DecoderEmit& e, const std::vector<Bound>& bounds, CKind kind,
+void printBoundChecks(DecoderEmit& e, const std::vector<RangeBound>& bounds, CKind kind,
                       const std::string& value, const std::string& path) {
-    for (const Bound& b : bounds) {
+    for (const RangeBound& b : bounds) {
         e.p().print("if (!($value$ $op$ $lit$)) {\n",
-                    {{"value", value}, {"op", b.op}, {"lit", b.literal}});
+                    {{"value", value}, {"op", b.keeps}, {"lit", b.value}});
         e.p().indent();
-        printConstraintFailure(e, path, valueParmFunction(kind) + "(pctxt, " + value + ")");
+        printConstraintFailure(e, path, errParmAdder(kind) + "(pctxt, " + value + ")");
         e.p().outdent();
         e.p().print("}\n");
     }
-}
-
-std::string upperModule(const std::string& module) {
-    std::string guard;
-    for (char c : module) {
-        guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return guard;
 }
 
 } // namespace
@@ -138,10 +77,8 @@ Printer& DecoderEmit::piece() {
 }
 
 AttrStep attrStepOf(const Layout& l) {
-    for (const Member& m : l.members) {
-        if (m.attribute) {
-            return AttrStep::Typed;
-        }
+    if (!attributes(l).empty()) {
+        return AttrStep::Typed;
     }
     if (l.rec->compositor == Compositor::Union) {
         return AttrStep::Simple;
@@ -177,7 +114,7 @@ DecoderShape decoderShape(const Schema& s, const Layout& l) {
             return DecoderShape::Extension;
         case PartKind::Element:
         case PartKind::Group:
-            if (p.occurs.repeated() || p.asList) {
+            if (p.listed()) {
                 return DecoderShape::Repeated;
             }
             content = true;
@@ -270,7 +207,7 @@ void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
         /* a token list's failure is passed on as it is */
         printReturnIfFailed(e);
     }
-    std::vector<Bound> bounds = builtinBounds(m.builtin);
+    std::vector<RangeBound> bounds = rangeBounds(m.builtin);
     if (!bounds.empty()) {
         e.p().print("if (stat == 0) {\n");
         e.p().indent();
@@ -290,9 +227,9 @@ void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
     }
     if (m.optional) {
         e.p().print("if (stat == 0) {\n"
-                    "    pvalue->presence.$flag$ = 1;\n"
+                    "    $flag$ = 1;\n"
                     "}\n",
-                    {{"flag", m.flag}});
+                    {{"flag", presenceFlagRef(m)}});
     } else {
         e.p().print("nRequired++;\n");
     }
@@ -300,12 +237,7 @@ void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
 
 void printTypedStep(DecoderEmit& e, const Layout& l, const std::string& nsList) {
     printXmlnsStep(e, nsList);
-    std::vector<const Member*> attrs;
-    for (const Member& m : l.members) {
-        if (m.attribute) {
-            attrs.push_back(&m);
-        }
-    }
+    std::vector<const Member*> attrs = attributes(l);
     bool required = false;
     for (const Member* m : attrs) {
         required = required || !m->optional;
@@ -412,10 +344,20 @@ void printSimpleAttrStep(DecoderEmit& e) {
     printXsiStep(e);
 }
 
+/* A nillable element carrying xsi:nil="true" is refused: its record has
+ * no way to hold nil, and an empty value in its place would change it. */
+static void printNilRefusal(DecoderEmit& e, const Member& m) {
+    if (!m.nillable || m.attribute) {
+        return;
+    }
+    e.p().print("stat = rtXmlpRefuseXSINil(pctxt);\n");
+    printReturnIfFailed(e);
+}
+
 void printValueRead(DecoderEmit& e, const Member& m, CKind kind, const std::string& target) {
-    if (kind == CKind::Text && m.ws != WhiteSpace::Preserve) {
-        e.p().print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
-                    {{"ws", std::to_string(wsMode(m.ws))}});
+    printNilRefusal(e, m);
+    if (kind == CKind::Text) {
+        printWhiteSpaceMode(e.p(), m.ws);
     }
     if (kind == CKind::List) {
         e.p().print("rtxDListInit(&$t$);\n", {{"t", target}});
@@ -442,21 +384,6 @@ void printConstraintFailure(DecoderEmit& e, const std::string& path, const std::
                 {{"path", cString(path)}, {"parm", valueParm}});
 }
 
-std::string valueParmFunction(CKind kind) {
-    switch (kind) {
-    case CKind::I64:
-        return "rtxErrAddInt64Parm";
-    case CKind::U64:
-        return "rtxErrAddUInt64Parm";
-    case CKind::U8:
-    case CKind::U16:
-    case CKind::U32:
-        return "rtxErrAddUIntParm";
-    default:
-        return "rtxErrAddIntParm";
-    }
-}
-
 void printDecoderEnd(DecoderEmit& e) {
     e.p().print("return stat;\n");
     e.p().outdent();
@@ -470,7 +397,7 @@ void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std:
         p.print("/* nothing is read: the end-tag match passes over the content */\n");
         return;
     }
-    if (m.part != nullptr && (m.part->occurs.repeated() || m.part->asList)) {
+    if (m.part != nullptr && m.part->listed()) {
         fail(m.part->loc, "a repeated member is no single child step");
     }
     if (pk == PartKind::Group || pk == PartKind::Base || pk == PartKind::Ext) {
@@ -484,18 +411,20 @@ void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std:
         printReturnIfFailed(e);
         p.print("endTag = FALSE;\n");
     } else if (m.kind == CKind::Record) {
+        printNilRefusal(e, m);
         p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.record)}, {"t", target}});
         printReturnIfFailed(e);
     } else if (!m.enumName.empty()) {
+        printNilRefusal(e, m);
         p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.enumName)}, {"t", target}});
         printReturnIfFailed(e);
     } else {
         printValueRead(e, m, m.kind, target);
         printReturnIfFailed(e);
-        printBoundChecks(e, builtinBounds(m.builtin), m.kind, target, fieldPath(l, m));
+        printBoundChecks(e, rangeBounds(m.builtin), m.kind, target, fieldPath(l, m));
     }
     if (m.optional) {
-        p.print("pvalue->presence.$flag$ = 1;\n", {{"flag", m.flag}});
+        p.print("$flag$ = 1;\n", {{"flag", presenceFlagRef(m)}});
     }
 }
 
@@ -504,8 +433,7 @@ void printSequenceLoop(DecoderEmit& e, const Layout& l, const DecoderTables& t,
     /* the members filled by element IDs, in ID order */
     std::vector<const Member*> byId;
     for (const Member& m : l.members) {
-        if (m.attribute || m.kind == CKind::Presence || m.kind == CKind::NsAttrs ||
-            m.kind == CKind::ElemOrder) {
+        if (m.attribute || kindInfo(m.kind).bookkeeping) {
             continue;
         }
         if (m.kind == CKind::Placeholder && (m.part == nullptr || m.part->xmlName.empty())) {
@@ -554,10 +482,14 @@ std::string decoderValueType(const Schema& s, const std::string& type) {
     if (s.find(type) != nullptr) {
         return type;
     }
-    if (const EnumLayout* en = findEnum(s, type)) {
-        return en->text ? "uint16_t" : cType(en->width);
+    if (const EnumLayout* en = s.findEnum(type)) {
+        return cType(en->valueKind());
     }
-    return cType(restrictionKind(s, type));
+    const SimpleType* st = s.findSimple(type);
+    if (st == nullptr) {
+        throw ModelError("echogen: internal error: no type '" + type + "' to decode");
+    }
+    return cType(simpleKind(*st));
 }
 
 /* ------------------------------------------------------------- the module */
@@ -581,7 +513,6 @@ class DecodersEmitter {
     }
 
     std::vector<GeneratedFile> run() {
-        patterns();
         for (const EnumLayout& en : s_.enums) {
             enumDecoder(en);
         }
@@ -604,51 +535,23 @@ class DecodersEmitter {
         }
         header();
         checkCounts(s_, e_.counts);
-        std::vector<GeneratedFile> out = {{module_ + ".h", header_.text()}};
-        for (GeneratedFile& f : split_.files()) {
-            out.push_back(std::move(f));
-        }
-        return out;
+        return moduleFiles({module_ + ".h", header_.text()}, split_);
     }
 
   private:
     std::string prologue() {
-        Printer p;
-        printBanner(p, m_, module_ + "_N.cpp", "type and element decoders.");
-        p.print("#define RTX_THIS_MODULE \"$module$\"\n"
-                "\n"
-                "#include \"$module$.h\"\n"
-                "#include \"rtXmlp.h\"\n"
-                "#include \"rtxError.h\"\n"
-                "#include \"rtxMemory.h\"\n"
-                "#include \"rtxPattern.h\"\n"
-                "#include \"rtxUTF8.h\"\n"
-                "\n"
-                "#include <string.h>\n",
-                {{"module", module_}});
-        return p.text();
-    }
-
-    /* Pattern texts: one object per distinct text, so the context's
-     * pattern cache finds each compiled pattern again by its address. */
-    void patterns() {
-        for (const SimpleType& st : m_.simples) {
-            std::string pat = facet(st, "pattern");
-            if (!pat.empty() && patternNames_.count(pat) == 0) {
-                std::string name = module_ + "_PATTERN_" + std::to_string(patternNames_.size() + 1);
-                patternNames_[pat] = name;
-                patternOrder_.push_back(pat);
-            }
-        }
-        if (patternOrder_.empty()) {
-            return;
-        }
-        Printer& p = e_.piece();
-        p.print("\n/* Pattern texts of the restrictions. */\n");
-        for (const std::string& pat : patternOrder_) {
-            p.print("const char $name$[] = $text$;\n",
-                    {{"name", patternNames_[pat]}, {"text", cString(pat)}});
-        }
+        return sourcePrologue(m_, module_ + "_N.cpp", "type and element decoders.",
+                              "#define RTX_THIS_MODULE \"$module$\"\n"
+                              "\n"
+                              "#include \"$module$.h\"\n"
+                              "#include \"rtXmlp.h\"\n"
+                              "#include \"rtxError.h\"\n"
+                              "#include \"rtxMemory.h\"\n"
+                              "#include \"rtxPattern.h\"\n"
+                              "#include \"rtxUTF8.h\"\n"
+                              "\n"
+                              "#include <string.h>\n",
+                              {{"module", module_}});
     }
 
     void enumDecoder(const EnumLayout& en) {
@@ -682,14 +585,14 @@ class DecodersEmitter {
                     "    LOG_RTERRNEW(pctxt, RTERR_INVENUM);\n"
                     "    return LOG_RTERR(pctxt, RTERR_INVENUM);\n"
                     "}\n",
-                    {{"test", enumTestEnum(name)}, {"parm", valueParmFunction(en.width)}});
+                    {{"test", enumTestEnum(name)}, {"parm", errParmAdder(en.width)}});
         }
         printDecoderEnd(e_);
     }
 
     void facetDecoder(const SimpleType& st) {
         std::string valueType = decoderValueType(s_, st.name);
-        CKind kind = restrictionKind(s_, st.name);
+        CKind kind = simpleKind(st);
         std::string pattern = facet(st, "pattern");
         e_.piece();
         printDecoderHead(e_, typeDecoder(st.name), valueType, "restriction " + st.name);
@@ -699,11 +602,7 @@ class DecodersEmitter {
         }
         printSimpleAttrStep(e_);
         if (kind == CKind::Text) {
-            WhiteSpace ws = whiteSpaceNamed(facet(st, "whiteSpace"));
-            if (ws != WhiteSpace::Preserve) {
-                p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
-                        {{"ws", std::to_string(wsMode(ws))}});
-            }
+            printWhiteSpaceMode(p, whiteSpaceNamed(facet(st, "whiteSpace")));
             p.print("stat = rtXmlpDecXmlStr(pctxt, pvalue);\n");
             printReturnIfFailed(e_);
             if (!pattern.empty()) {
@@ -712,7 +611,7 @@ class DecodersEmitter {
                         "    rtxErrAddStrParm(pctxt, pvalue->value);\n"
                         "    return LOG_RTERRNEW(pctxt, RTERR_PATMATCH);\n"
                         "}\n",
-                        {{"pat", patternNames_.at(pattern)}, {"name", cString(st.name)}});
+                        {{"pat", s_.patternConst(pattern)}, {"name", cString(st.name)}});
             }
             static const std::pair<const char*, const char*> kLengths[] = {
                 {"length", "=="}, {"minLength", ">="}, {"maxLength", "<="}};
@@ -735,24 +634,23 @@ class DecodersEmitter {
                 p.print("rtXmlpMarkPos(pctxt);\n"
                         "stat = rtXmlpDecDynUTF8Str(pctxt, &text);\n");
                 printReturnIfFailed(e_);
-                p.print(
-                    "if (!rtxMatchPattern(pctxt, text, $pat$)) {\n"
-                    "    rtxErrAddStrParm(pctxt, $path$);\n"
-                    "    rtxErrAddStrParm(pctxt, text);\n"
-                    "    return LOG_RTERRNEW(pctxt, RTERR_PATMATCH);\n"
-                    "}\n"
-                    "if (rtxMemHeapCheckPtr(pctxt, text)) {\n"
-                    "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
-                    "}\n"
-                    "rtXmlpRewindToMarkedPos(pctxt);\n"
-                    "rtXmlpResetMarkedPos(pctxt);\n",
-                    {{"pat", patternNames_.at(pattern)}, {"path", cString(kNumberPatternPath)}});
+                p.print("if (!rtxMatchPattern(pctxt, text, $pat$)) {\n"
+                        "    rtxErrAddStrParm(pctxt, $path$);\n"
+                        "    rtxErrAddStrParm(pctxt, text);\n"
+                        "    return LOG_RTERRNEW(pctxt, RTERR_PATMATCH);\n"
+                        "}\n"
+                        "if (rtxMemHeapCheckPtr(pctxt, text)) {\n"
+                        "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
+                        "}\n"
+                        "rtXmlpRewindToMarkedPos(pctxt);\n"
+                        "rtXmlpResetMarkedPos(pctxt);\n",
+                        {{"pat", s_.patternConst(pattern)}, {"path", cString(kNumberPatternPath)}});
             }
             std::string read = readCall(kind, "pvalue", facet(st, "totalDigits", "-1"),
                                         facet(st, "fractionDigits", "-1"));
             p.print("stat = $read$;\n", {{"read", read}});
             printReturnIfFailed(e_);
-            printBoundChecks(e_, restrictionBounds(st), kind, "*pvalue", st.name);
+            printBoundChecks(e_, rangeBounds(localPart(st.base), &st), kind, "*pvalue", st.name);
         }
         printDecoderEnd(e_);
     }
@@ -765,7 +663,7 @@ class DecodersEmitter {
         if (child.kind == CKind::Record || !child.enumName.empty()) {
             return "type-child";
         }
-        return builtinBounds(child.builtin).empty() ? "value-child" : "bounded value-child";
+        return rangeBounds(child.builtin).empty() ? "value-child" : "bounded value-child";
     }
 
     void sequenceDecoder(const Layout& l, DecoderShape shape) {
@@ -803,7 +701,7 @@ class DecodersEmitter {
                          "    if (stat < 0) {\n"
                          "        return LOG_RTERR(pctxt, stat);\n"
                          "    }\n"
-                         "    stat = XmlDT_$rec$(pctxt, pvalue);\n"
+                         "    stat = $typeDecoder$(pctxt, pvalue);\n"
                          "    if (stat != 0) {\n"
                          "        return LOG_RTERR(pctxt, stat);\n"
                          "    }\n"
@@ -817,6 +715,7 @@ class DecodersEmitter {
                           {"fn", elemDecoder(echo)},
                           {"init", initFunction(rec)},
                           {"rec", rec},
+                          {"typeDecoder", typeDecoder(rec)},
                           {"table", m_.nsTable},
                           {"name", cString(echo)}});
     }
@@ -846,11 +745,7 @@ class DecodersEmitter {
                  {"cname", cString(g.xmlName)},
                  {"table", m_.nsTable}});
         p.indent();
-        WhiteSpace ws = whiteSpaceOf(localPart(g.type));
-        if (ws != WhiteSpace::Preserve) {
-            p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
-                    {{"ws", std::to_string(wsMode(ws))}});
-        }
+        printWhiteSpaceMode(p, whiteSpaceOf(localPart(g.type)));
         p.print("stat = rtXmlpDecXmlStr(pctxt, pvalue);\n");
         printReturnIfFailed(e_);
         p.print("stat = rtXmlpMatchEndTag(pctxt, -1);\n"
@@ -864,23 +759,15 @@ class DecodersEmitter {
 
     void header() {
         Printer& h = header_;
-        std::string guard = upperModule(module_);
+        std::string guard = headerGuard(module_);
         printBanner(h, m_, module_ + ".h",
                     "type decoders XmlDT_, element decoders XmlD_ and\n"
                     " * message decoders XmlDec_ of the test suite's schema.");
-        h.print("#ifndef $guard$_H\n"
-                "#define $guard$_H\n"
+        h.print("#ifndef $guard$\n"
+                "#define $guard$\n"
                 "\n"
                 "#include \"$records$.h\"\n",
                 {{"guard", guard}, {"records", m_.module}});
-        if (!patternOrder_.empty()) {
-            h.print("\n/* Pattern texts of the restrictions (one object each, so the pattern\n"
-                    " * cache of a context finds them by address). */\n");
-            for (const std::string& pat : patternOrder_) {
-                h.print("extern const char $name$[]; /* $text$ */\n",
-                        {{"name", patternNames_.at(pat)}, {"text", pat}});
-            }
-        }
         h.print("\n/* Type decoders: the start tag was consumed by the caller's lookup; the\n"
                 " * decoder reads the attributes and the content up to the end tag, which\n"
                 " * the caller matches. 0 or a negative status. */\n");
@@ -928,8 +815,6 @@ class DecodersEmitter {
     SourceSplitter split_;
     DecoderEmit e_;
     Printer header_;
-    std::map<std::string, std::string> patternNames_;
-    std::vector<std::string> patternOrder_;
 };
 
 } // namespace

@@ -134,10 +134,6 @@ void printReturnIfFailed(DecoderEmit& e);
  * LOG_RTERRNEW(pctxt, RTERR_CONSVIO) (-16). */
 void printConstraintFailure(DecoderEmit& e, const std::string& path, const std::string& valueParm);
 
-/* The rtxErrAdd*Parm function that stages a value of this kind as
- * decimal text (Int, UInt, Int64, UInt64). */
-std::string valueParmFunction(CKind kind);
-
 /* return stat; } */
 void printDecoderEnd(DecoderEmit& e);
 
@@ -148,10 +144,6 @@ std::string decoderValueType(const Schema& schema, const std::string& typeName);
 /* Defined in emitDecodersStruct.cpp: prints the whole decoder of a layout
  * whose shape is not Sequence or Wrapper (starting with e.piece()). */
 void emitStructDecoder(DecoderEmit& e, const Layout& layout);
-
-/* The module's type and element decoders: header examplesWSDLDec.h and the
- * split sources examplesWSDLDec_N.cpp. Checks the counts of the forms. */
-std::vector<GeneratedFile> emitDecoders(const Schema& schema, const EmitOptions& options);
 
 } // namespace echogen
 

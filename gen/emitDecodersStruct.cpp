@@ -61,10 +61,6 @@ const Member* memberOfPart(const Layout& l, PartKind kind) {
     return nullptr;
 }
 
-std::string itemType(const Member& m) {
-    return m.itemKind == CKind::Record ? m.itemRecord : cType(m.itemKind);
-}
-
 class StructWriter {
   public:
     StructWriter(DecoderEmit& e, const Layout& l)
@@ -178,7 +174,7 @@ class StructWriter {
 
     void setFlag(const Member& m) {
         if (m.optional && m.bit >= 0) {
-            p().print("pvalue->presence.$flag$ = 1;\n", {{"flag", m.flag}});
+            p().print("$flag$ = 1;\n", {{"flag", presenceFlagRef(m)}});
         }
     }
 
@@ -381,8 +377,7 @@ class StructWriter {
         if (content.size() == 1 && content[0]->part->kind == PartKind::Any) {
             wildcard(*content[0]);
         } else if (content.size() == 1 &&
-                   (content[0]->kind == CKind::Array || content[0]->part->occurs.repeated() ||
-                    content[0]->part->asList)) {
+                   (content[0]->kind == CKind::Array || content[0]->part->listed())) {
             repetition(*content[0]);
         } else {
             printSequenceLoop(

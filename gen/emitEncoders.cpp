@@ -61,11 +61,7 @@ class EncodersEmitter {
             messageEncoders(t);
         }
         checkCounts(s_, counts_);
-        std::vector<GeneratedFile> files = {{module_ + ".h", header()}};
-        for (GeneratedFile& f : split_.files()) {
-            files.push_back(std::move(f));
-        }
-        return files;
+        return moduleFiles({module_ + ".h", header()}, split_);
     }
 
   private:
@@ -93,7 +89,7 @@ class EncodersEmitter {
                 values.push_back(field(k));
             }
             values.push_back(std::to_string(f.patterns.size()));
-            values.push_back(f.patterns.empty() ? "nullptr" : f.name + "_patterns");
+            values.push_back(f.patterns.empty() ? "nullptr" : formatPatterns(f.name));
         } else if (f.kind == "double") {
             type = "RtXmlDoubleFormat";
             for (const char* k :
@@ -121,8 +117,9 @@ class EncodersEmitter {
                 consts.push_back(s_.patternConst(text));
             }
             v["list"] = join(consts);
-            p.print("\nconst char* const $name$_patterns[$n$] = {$list$};\n", v);
-            decls_.push_back(format("extern const char* const $name$_patterns[$n$];", v));
+            v["patterns"] = formatPatterns(f.name);
+            p.print("\nconst char* const $patterns$[$n$] = {$list$};\n", v);
+            decls_.push_back(format("extern const char* const $patterns$[$n$];", v));
         }
         p.print("const $type$ $name$ = {$init$};\n", v);
         decls_.push_back(format("extern const $type$ $name$;", v));
@@ -168,7 +165,7 @@ class EncodersEmitter {
             } else {
                 for (const Member& m : l.members) {
                     if (!m.attribute) {
-                        optional(p, m, [&] { contentMember(p, l, m); });
+                        printIfPresent(p, m, [&] { contentMember(p, l, m); });
                     }
                 }
             }
@@ -179,31 +176,14 @@ class EncodersEmitter {
         p.print("}\n");
     }
 
-    template <typename Body> void optional(Printer& p, const Member& m, Body body) {
-        if (m.optional) {
-            p.print("if (pvalue->presence.$flag$) {\n", {{"flag", m.flag}});
-            p.indent();
-        }
-        body();
-        if (m.optional) {
-            p.outdent();
-            p.print("}\n");
-        }
-    }
-
     void attributePhase(Printer& p, const Layout& l) {
-        bool any = false;
-        for (const Member& m : l.members) {
-            any = any || m.attribute;
-        }
-        if (!any) {
+        std::vector<const Member*> attrs = attributes(l);
+        if (attrs.empty()) {
             return;
         }
         p.print("pctxt->state = XMLENC_ATTRIBUTES;\n");
-        for (const Member& m : l.members) {
-            if (m.attribute) {
-                optional(p, m, [&] { attribute(p, l, m); });
-            }
+        for (const Member* m : attrs) {
+            printIfPresent(p, *m, [&] { attribute(p, l, *m); });
         }
         p.print("pctxt->state = XMLENC_START_TAG;\n");
     }
@@ -248,7 +228,7 @@ class EncodersEmitter {
     }
 
     void contentMember(Printer& p, const Layout& l, const Member& m) {
-        if (m.kind == CKind::Presence || m.kind == CKind::NsAttrs || m.kind == CKind::ElemOrder) {
+        if (kindInfo(m.kind).bookkeeping) {
             return;
         }
         if (m.kind == CKind::Placeholder) {
@@ -288,7 +268,7 @@ class EncodersEmitter {
             p.indent();
             child(p, l, item, memberRef(m.name + "[i]"));
         } else {
-            v["type"] = m.itemKind == CKind::Record ? m.itemRecord : cType(m.itemKind);
+            v["type"] = itemType(m);
             p.print("for (RtxDListNode* node = pvalue->$m$.head; node != nullptr; node = "
                     "node->next) {\n"
                     "    $type$* item = static_cast<$type$*>(node->data);\n",
@@ -380,7 +360,8 @@ class EncodersEmitter {
         for (size_t i = 0; i < elems.size(); i++) {
             p.print("case $n$:\n", {{"n", std::to_string(i)}});
             p.indent();
-            optional(p, *elems[i], [&] { child(p, l, *elems[i], memberRef(elems[i]->name)); });
+            printIfPresent(p, *elems[i],
+                           [&] { child(p, l, *elems[i], memberRef(elems[i]->name)); });
             p.print("break;\n");
             p.outdent();
         }
@@ -409,16 +390,16 @@ class EncodersEmitter {
     void enumEncoder(const EnumLayout& e) {
         Printer& p = split_.piece();
         const std::string& name = e.type->name;
-        std::string sig = declare(
-            format("int $fn$(RtxContext* pctxt, $ctype$ value, const char* "
-                   "elemName, RtXmlNamespace* pNS)",
-                   {{"fn", typeEncoder(name)}, {"ctype", e.text ? "uint16_t" : cType(e.width)}}),
-            "type_encoders");
+        std::string sig =
+            declare(format("int $fn$(RtxContext* pctxt, $ctype$ value, const char* "
+                           "elemName, RtXmlNamespace* pNS)",
+                           {{"fn", typeEncoder(name)}, {"ctype", cType(e.valueKind())}}),
+                    "type_encoders");
         Vars v = {{"sig", sig},
                   {"ref", modelRef(m_, *e.type)},
                   {"toString", enumToString(name)},
                   {"test", enumTestEnum(name)},
-                  {"adder", parmAdder(e.width)},
+                  {"adder", errParmAdder(e.width)},
                   {"writer", kindInfo(e.width).encElem}};
         p.print("\n$ref$$sig$\n{\n", v);
         if (e.text) {
@@ -457,10 +438,7 @@ class EncodersEmitter {
             p.print("ENC_CALL(rtXmlSetDigitsFacets(pctxt, $t$, $f$));\n",
                     {{"t", std::to_string(d.total)}, {"f", std::to_string(d.fraction)}});
         }
-        const NumFormat* fmt = nullptr;
-        for (const NumFormat& f : m_.formats) {
-            fmt = f.name == st.format ? &f : fmt;
-        }
+        const NumFormat* fmt = s_.findFormat(st.format);
         p.print("ENC_CALL($call$);\n"
                 "return 0;\n",
                 {{"call", valueCall(kind, ref, "elemName", "pNS", fmt)}});
@@ -583,16 +561,12 @@ class EncodersEmitter {
 
     std::string header() {
         Printer h;
-        std::string guard;
-        for (char c : module_) {
-            guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
         printBanner(h, m_, module_ + ".h", kWhat);
-        h.print("#ifndef $g$_H\n#define $g$_H\n\n"
+        h.print("#ifndef $g$\n#define $g$\n\n"
                 "#include \"$records$.h\"\n"
                 "#include \"rtXmlDecimalFmt.h\"\n"
                 "#include \"rtXmlDoubleFmt.h\"\n\n",
-                {{"g", guard}, {"records", m_.module}});
+                {{"g", headerGuard(module_)}, {"records", m_.module}});
         for (const std::string& d : decls_) {
             h.print("$d$\n", {{"d", d}});
         }
@@ -601,54 +575,53 @@ class EncodersEmitter {
     }
 
     std::string prologue() {
-        Printer p;
-        printBanner(p, m_, module_ + " sources", kWhat);
-        p.print("#include \"$module$.h\"\n"
-                "\n"
-                "#include \"rtXmlEncBase64Binary.h\"\n"
-                "#include \"rtXmlEncBigInt.h\"\n"
-                "#include \"rtXmlEncBool.h\"\n"
-                "#include \"rtXmlEncDecimal.h\"\n"
-                "#include \"rtXmlEncDouble.h\"\n"
-                "#include \"rtXmlEncHexBinary.h\"\n"
-                "#include \"rtXmlEncInteger.h\"\n"
-                "#include \"rtXmlEncoder.h\"\n"
-                "#include \"rtxBuffer.h\"\n"
-                "#include \"rtxError.h\"\n"
-                "#include \"rtxPattern.h\"\n"
-                "#include \"rtxUTF8.h\"\n"
-                "\n"
-                "#include <cstdio>\n"
-                "#include <cstring>\n"
-                "\n"
-                "#define ENC_MODULE \"$module$\"\n"
-                "/* A callee failed: this function's entry, the status unchanged. */\n"
-                "#define ENC_FAIL(stat) rtxErrSetData(pctxt, stat, ENC_MODULE, __LINE__)\n"
-                "/* A failure found here: a new error with the parameters staged. */\n"
-                "#define ENC_NEW(stat) rtxErrSetNewData(pctxt, stat, ENC_MODULE, __LINE__)\n"
-                "#define ENC_CALL(call)                          \\\n"
-                "    do {                                        \\\n"
-                "        int stat_ = (call);                     \\\n"
-                "        if (stat_ != 0) return ENC_FAIL(stat_); \\\n"
-                "    } while (0)\n"
-                "/* Characters written straight into the buffer after a room check. */\n"
-                "#define ENC_PUT(text, n)                                                \\\n"
-                "    do {                                                                \\\n"
-                "        if (rtxCheckBuffer(pctxt, n) != 0) return ENC_NEW(RTERR_BUFOVFLW); \\\n"
-                "        memcpy(pctxt->buffer.data + pctxt->buffer.byteIndex, text, n);  \\\n"
-                "        pctxt->buffer.byteIndex += n;                                   \\\n"
-                "    } while (0)\n"
-                "\n"
-                "/* TRUE while a start tag is open for attributes and declarations. An\n"
-                " * encoder called without an element name writes its declarations only\n"
-                " * then: after an earlier child they would land in character data. */\n"
-                "static inline bool encStartTagOpen(const RtxContext* pctxt)\n"
-                "{\n"
-                "    return pctxt->state == XMLENC_START_TAG || pctxt->state == "
-                "XMLENC_ATTRIBUTES;\n"
-                "}\n",
-                {{"module", module_}});
-        return p.text();
+        return sourcePrologue(
+            m_, module_ + " sources", kWhat,
+            "#include \"$module$.h\"\n"
+            "\n"
+            "#include \"rtXmlEncBase64Binary.h\"\n"
+            "#include \"rtXmlEncBigInt.h\"\n"
+            "#include \"rtXmlEncBool.h\"\n"
+            "#include \"rtXmlEncDecimal.h\"\n"
+            "#include \"rtXmlEncDouble.h\"\n"
+            "#include \"rtXmlEncHexBinary.h\"\n"
+            "#include \"rtXmlEncInteger.h\"\n"
+            "#include \"rtXmlEncoder.h\"\n"
+            "#include \"rtxBuffer.h\"\n"
+            "#include \"rtxError.h\"\n"
+            "#include \"rtxPattern.h\"\n"
+            "#include \"rtxUTF8.h\"\n"
+            "\n"
+            "#include <cstdio>\n"
+            "#include <cstring>\n"
+            "\n"
+            "#define ENC_MODULE \"$module$\"\n"
+            "/* A callee failed: this function's entry, the status unchanged. */\n"
+            "#define ENC_FAIL(stat) rtxErrSetData(pctxt, stat, ENC_MODULE, __LINE__)\n"
+            "/* A failure found here: a new error with the parameters staged. */\n"
+            "#define ENC_NEW(stat) rtxErrSetNewData(pctxt, stat, ENC_MODULE, __LINE__)\n"
+            "#define ENC_CALL(call)                          \\\n"
+            "    do {                                        \\\n"
+            "        int stat_ = (call);                     \\\n"
+            "        if (stat_ != 0) return ENC_FAIL(stat_); \\\n"
+            "    } while (0)\n"
+            "/* Characters written straight into the buffer after a room check. */\n"
+            "#define ENC_PUT(text, n)                                                \\\n"
+            "    do {                                                                \\\n"
+            "        if (rtxCheckBuffer(pctxt, n) != 0) return ENC_NEW(RTERR_BUFOVFLW); \\\n"
+            "        memcpy(pctxt->buffer.data + pctxt->buffer.byteIndex, text, n);  \\\n"
+            "        pctxt->buffer.byteIndex += n;                                   \\\n"
+            "    } while (0)\n"
+            "\n"
+            "/* TRUE while a start tag is open for attributes and declarations. An\n"
+            " * encoder called without an element name writes its declarations only\n"
+            " * then: after an earlier child they would land in character data. */\n"
+            "static inline bool encStartTagOpen(const RtxContext* pctxt)\n"
+            "{\n"
+            "    return pctxt->state == XMLENC_START_TAG || pctxt->state == "
+            "XMLENC_ATTRIBUTES;\n"
+            "}\n",
+            {{"module", module_}});
     }
 
     const Schema& s_;

@@ -15,8 +15,7 @@
  *
  * The emitter counts the decoders it writes and the tests it writes them
  * for, and fails generation when the model expects other counts. */
-#include "emitMessageDecoders.h"
-
+#include "emit.h"
 #include "names.h"
 #include "printer.h"
 
@@ -130,26 +129,21 @@ class MessageDecodersEmitter {
     static constexpr int kPiecesPerFile = 48;
 
     std::string prologue() const {
-        Printer p;
-        printBanner(p, m_, module_ + "Msg_N.cpp", "message decoders of the test messages.");
-        p.print("#define RTX_THIS_MODULE \"$module$\"\n"
-                "\n"
-                "#include \"$module$.h\"\n"
-                "#include \"rtXmlErrCodes.h\"\n"
-                "#include \"rtXmlp.h\"\n"
-                "#include \"rtxError.h\"\n",
-                {{"module", module_}});
-        return p.text();
+        return sourcePrologue(m_, module_ + "Msg_N.cpp", "message decoders of the test messages.",
+                              "#define RTX_THIS_MODULE \"$module$\"\n"
+                              "\n"
+                              "#include \"$module$.h\"\n"
+                              "#include \"rtXmlErrCodes.h\"\n"
+                              "#include \"rtXmlp.h\"\n"
+                              "#include \"rtxError.h\"\n",
+                              {{"module", module_}});
     }
 
     void decoder(Printer& p, const Test& t, bool request) {
         std::string msg = request ? requestMessage(t.name) : responseMessage(t.name);
         std::string echo = echoElementName(t.name);
-        p.print("\n/* model: test $name$, $which$ message ($file$:$line$) */\n",
-                {{"name", t.name},
-                 {"which", request ? "request" : "response"},
-                 {"file", baseName(m_.file)},
-                 {"line", std::to_string(t.loc.line)}});
+        std::string which = request ? ", request message" : ", response message";
+        p.print("\n$ref$", {{"ref", modelRef(m_, "test", t.name + which, t.loc)}});
         p.print(kMessageDecoder, {{"decoder", msgDecoder(msg)},
                                   {"record", msg},
                                   {"init", initFunction(msg)},
@@ -166,27 +160,20 @@ class MessageDecodersEmitter {
         Printer p;
         p.setTrace(options_.trace);
         printBanner(p, m_, module_ + "Msg.h", "the tests in table order.");
-        p.print("#ifndef $guard$_H\n"
-                "#define $guard$_H\n"
-                "\n"
-                "/* X(T) for every test name T, row 0 first: the messages of test T are\n"
-                " * Echo##T##RequestMessage and Echo##T##ResponseMessage. */\n"
-                "#define $guard$_TESTS(X) \\\n",
-                {{"guard", upper(module_ + "Msg")}});
+        p.print(
+            "#ifndef $guard$\n"
+            "#define $guard$\n"
+            "\n"
+            "/* X(T) for every test name T, row 0 first: the messages of test T are\n"
+            " * Echo##T##RequestMessage and Echo##T##ResponseMessage. */\n"
+            "#define $macro$(X) \\\n",
+            {{"guard", headerGuard(module_ + "Msg")}, {"macro", testListMacro(module_ + "Msg")}});
         for (size_t i = 0; i < m_.tests.size(); i++) {
             p.print("    X($name$)$more$\n",
                     {{"name", m_.tests[i].name}, {"more", i + 1 < m_.tests.size() ? " \\" : ""}});
         }
         p.print("\n#endif\n");
         return p.text();
-    }
-
-    static std::string upper(const std::string& s) {
-        std::string out;
-        for (char c : s) {
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        return out;
     }
 
     const Schema& s_;

@@ -78,7 +78,7 @@ Access nodeItem(const std::string& type) {
 }
 
 bool isTextKind(CKind k) {
-    return k == CKind::Text || k == CKind::Raw;
+    return kindInfo(k).args == ValueArgs::Text;
 }
 
 /* The statement that prints a scalar value under `label` through the print
@@ -87,48 +87,28 @@ bool isTextKind(CKind k) {
  * conversion of an enumeration code. */
 std::string serviceCall(CKind kind, const std::string& label, const Access& v,
                         const std::string& toString) {
-    Vars vars = {{"service", kindInfo(kind).print}, {"label", label}, {"v", v.value()}};
-    switch (kind) {
-    case CKind::Text:
-    case CKind::Raw:
+    const KindInfo& k = kindInfo(kind);
+    Vars vars = {{"service", k.print}, {"label", label}, {"v", v.value()}};
+    switch (k.args) {
+    case ValueArgs::Text:
         vars["v"] = v.field("value");
         break;
-    case CKind::HexBinary:
-    case CKind::Base64Binary:
+    case ValueArgs::Octets:
         vars["v"] = v.field("numocts") + ", " + v.field("data");
         break;
-    case CKind::Code16:
+    case ValueArgs::Code:
         if (toString.empty()) {
             throw ModelError("echogen: internal error: an enumeration code without its table");
         }
         vars["v"] = toString + "(" + v.value() + ")";
         break;
-    case CKind::I8:
-    case CKind::I16:
-        vars["v"] = "(int32_t)" + v.value();
+    case ValueArgs::Real:
+    case ValueArgs::Value:
+        if (k.widen[0] != '\0') {
+            vars["v"] = std::string("(") + k.widen + ")" + v.value();
+        }
         break;
-    case CKind::U8:
-    case CKind::U16:
-        vars["v"] = "(uint32_t)" + v.value();
-        break;
-    case CKind::BigIntText:
-    case CKind::Bool:
-    case CKind::Decimal:
-    case CKind::Float:
-    case CKind::Double:
-    case CKind::I32:
-    case CKind::I64:
-    case CKind::U32:
-    case CKind::U64:
-        break;
-    case CKind::Presence:
-    case CKind::List:
-    case CKind::Array:
-    case CKind::Choice:
-    case CKind::Record:
-    case CKind::NsAttrs:
-    case CKind::ElemOrder:
-    case CKind::Placeholder:
+    case ValueArgs::None:
         throw ModelError("echogen: internal error: no print service for a value of C type '" +
                          cType(kind) + "'");
     }
@@ -163,14 +143,6 @@ Value itemValue(const Member& m) {
     return {m.itemKind, m.enumName, m.itemRecord};
 }
 
-/* A list member holding the items of a built-in list type (NMTOKENS and
- * the like), as opposed to the occurrences of a repeated particle. */
-bool isTokenList(const Member& m) {
-    return m.kind == CKind::List && m.part != nullptr &&
-           (m.part->kind == PartKind::Attribute ||
-            (m.part->kind == PartKind::Element && !m.occurs.repeated() && !m.part->asList));
-}
-
 /* Item label suffix of a repeated particle: ".<element>" for elements;
  * nothing for a group or wildcard that is the whole content (the index
  * follows the name), ".<member>" for one that is not. */
@@ -178,7 +150,7 @@ std::string itemSuffix(const Member& m) {
     if (!m.xmlName.empty()) {
         return "." + m.xmlName;
     }
-    return m.name == "_elemList" ? "" : "." + m.name;
+    return m.name == wholeListMember() ? "" : "." + m.name;
 }
 
 /* A printer's body with the label buffers it turned out to need. */
@@ -221,12 +193,11 @@ class PrintersEmitter {
     std::vector<GeneratedFile> run() {
         catalogue();
         countPrinters();
-        std::vector<GeneratedFile> files;
-        files.push_back({module_ + ".h", header()});
-        for (GeneratedFile& f : sources()) {
-            files.push_back(std::move(f));
+        SourceSplitter split(options_, module_, prologue(), kPiecesPerFile);
+        for (const Entry& e : entries_) {
+            definition(split.piece(), e);
         }
-        return files;
+        return moduleFiles({module_ + ".h", header()}, split);
     }
 
   private:
@@ -295,13 +266,9 @@ class PrintersEmitter {
      * up to the last test whose content is an enumeration; the tests of
      * structures follow them. */
     int lastValueTest() const {
-        std::set<std::string> enums;
-        for (const EnumLayout& e : s_.enums) {
-            enums.insert(e.type->name);
-        }
         int last = -1;
         for (const Test& t : m_.tests) {
-            if (enums.count(t.childType) != 0) {
+            if (s_.findEnum(t.childType) != nullptr) {
                 last = t.row;
             }
         }
@@ -318,7 +285,7 @@ class PrintersEmitter {
             visitRecord(l, false);
         }
         for (const EnumLayout& e : s_.enums) {
-            addSimple(e.type->name, e.text ? CKind::Code16 : e.width, false);
+            addSimple(e.type->name, e.valueKind(), false);
         }
         for (const SimpleType& t : m_.simples) {
             if (simpleKind_.count(t.name) == 0) {
@@ -357,9 +324,8 @@ class PrintersEmitter {
         switch (e.what) {
         case Entry::What::Simple:
             v["name"] = printer(e.simple);
-            v["param"] = isTextKind(e.kind)        ? "const RtXmlString* pvalue"
-                         : e.kind == CKind::Code16 ? "uint16_t value"
-                                                   : cType(e.kind) + " value";
+            v["param"] =
+                isTextKind(e.kind) ? "const RtXmlString* pvalue" : cType(e.kind) + " value";
             break;
         case Entry::What::Record:
             v["name"] = printer(e.layout->name);
@@ -380,17 +346,13 @@ class PrintersEmitter {
     std::string header() {
         Printer h;
         h.setTrace(options_.trace);
-        std::string guard;
-        for (char c : module_) {
-            guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
         printBanner(h, m_, module_ + ".h",
                     "printers of the test suite's records, simple types\n"
                     " * and messages. Each writes the value it is given as labelled lines\n"
                     " * (\"<name>.<member> = <value>\") on standard output; the name begins\n"
                     " * every label, and a label is cut at 511 characters.");
-        h.print("#ifndef $guard$_H\n#define $guard$_H\n\n#include \"$records$.h\"\n\n",
-                {{"guard", guard}, {"records", m_.module}});
+        h.print("#ifndef $guard$\n#define $guard$\n\n#include \"$records$.h\"\n\n",
+                {{"guard", headerGuard(module_)}, {"records", m_.module}});
         for (const Entry& e : entries_) {
             h.print("$signature$;\n", {{"signature", signature(e)}});
         }
@@ -400,22 +362,17 @@ class PrintersEmitter {
 
     /* -------------------------------------------------------------- sources */
 
-    std::vector<GeneratedFile> sources() {
-        Printer pro;
-        printBanner(pro, m_, module_ + " sources", "the printers.");
-        pro.print("#include \"$module$.h\"\n\n"
-                  "#include \"rtxPrint.h\"\n\n"
-                  "#include <cstdio>\n\n"
-                  "/* A label longer than its buffer is cut to 511 characters on purpose. */\n"
-                  "#if defined(__GNUC__) && !defined(__clang__)\n"
-                  "#pragma GCC diagnostic ignored \"-Wformat-truncation\"\n"
-                  "#endif\n",
-                  {{"module", module_}});
-        SourceSplitter split(options_, module_, pro.text(), kPiecesPerFile);
-        for (const Entry& e : entries_) {
-            definition(split.piece(), e);
-        }
-        return split.files();
+    std::string prologue() const {
+        return sourcePrologue(
+            m_, module_ + " sources", "the printers.",
+            "#include \"$module$.h\"\n\n"
+            "#include \"rtxPrint.h\"\n\n"
+            "#include <cstdio>\n\n"
+            "/* A label longer than its buffer is cut to 511 characters on purpose. */\n"
+            "#if defined(__GNUC__) && !defined(__clang__)\n"
+            "#pragma GCC diagnostic ignored \"-Wformat-truncation\"\n"
+            "#endif\n",
+            {{"module", module_}});
     }
 
     /* One printer: its signature, the label buffers its body uses, the body. */
@@ -461,7 +418,7 @@ class PrintersEmitter {
         bool anyPart = false;
         for (const Member& m : l.members) {
             bounded = bounded || m.kind == CKind::Array;
-            anyPart = anyPart || (m.kind != CKind::Presence && m.kind != CKind::NsAttrs);
+            anyPart = anyPart || !kindInfo(m.kind).bookkeeping;
         }
         if (!anyPart) {
             b.p.print("rtxPrintNull(name);\n");
@@ -484,13 +441,13 @@ class PrintersEmitter {
     void member(Body& b, const Member& m) {
         /* the presence word and the all group's order are never printed;
          * nsAttrs has its own place in the record printer */
-        if (m.kind == CKind::Presence || m.kind == CKind::NsAttrs || m.kind == CKind::ElemOrder) {
+        if (kindInfo(m.kind).bookkeeping) {
             return;
         }
-        if (m.optional) {
-            b.p.print("if (pvalue->presence.$flag$) {\n", {{"flag", m.flag}});
-            b.p.indent();
-        }
+        printIfPresent(b.p, m, [&] { memberBody(b, m); });
+    }
+
+    void memberBody(Body& b, const Member& m) {
         PartKind part = m.part != nullptr ? m.part->kind : PartKind::Element;
         if (m.kind == CKind::Placeholder) {
             /* one standing for an element prints it as an empty value */
@@ -510,15 +467,11 @@ class PrintersEmitter {
             std::string label = bare ? "name" : b.buildLabel("." + m.name);
             b.code(valueCall(memberValue(m), label, {"pvalue->" + m.name}));
         }
-        if (m.optional) {
-            b.p.outdent();
-            b.p.print("}\n");
-        }
     }
 
     void list(Body& b, const Member& m) {
         Vars v = {{"list", "pvalue->" + m.name}};
-        std::string item = m.itemKind == CKind::Record ? m.itemRecord : cType(m.itemKind);
+        std::string item = itemType(m);
         if (isTokenList(m)) {
             b.buildLabel("." + m.name);
             b.itemLabel = true;

@@ -16,22 +16,8 @@ namespace {
 /* Top-level pieces (initializers, tables, helpers) per source file. */
 constexpr int kPiecesPerFile = 160;
 
-std::string modelRef(const Schema& s, const char* what, const std::string& name, const Loc& loc) {
-    return format("/* model: $what$ $name$ ($file$:$line$) */\n",
-                  {{"what", what},
-                   {"name", name},
-                   {"file", baseName(s.model->file)},
-                   {"line", std::to_string(loc.line)}});
-}
-
-const char* familyWord(RecordKind k) {
-    return k == RecordKind::Type ? "type" : k == RecordKind::Group ? "group" : "element";
-}
-
-/* C type of a list item or array slot (the list holds pointers to it). */
-std::string itemType(const Member& m) {
-    return m.itemKind == CKind::Record ? m.itemRecord : cType(m.itemKind);
-}
+const char kWhat[] = "records, initializers, enumerations and list append\n"
+                     " * helpers of the test suite's schema.";
 
 /* Row type and lookup of a numeric enumeration table: the suffix names the
  * width, as the runtime's range tests do (none for int32). */
@@ -86,12 +72,6 @@ const char kInitFrame[] = "int $init$(RtxContext* pctxt, $name$* pvalue)\n"
                           "        return LOG_RTERR(pctxt, stat);\n"
                           "    }\n";
 
-/* The model entry a record comes from, as a comment. */
-std::string recordRef(const Schema& s, const Layout& l) {
-    return modelRef(s, familyWord(l.family),
-                    l.rec->kind == RecordKind::Element ? l.rec->xmlName : l.name, l.rec->loc);
-}
-
 class RecordsEmitter {
   public:
     RecordsEmitter(const Schema& s, const EmitOptions& options)
@@ -101,25 +81,17 @@ class RecordsEmitter {
 
     std::vector<GeneratedFile> run() {
         header();
-        std::vector<GeneratedFile> files = {{m_.module + ".h", h_.text()}};
-        for (GeneratedFile& f : source()) {
-            files.push_back(std::move(f));
-        }
-        return files;
+        SourceSplitter split(options_, m_.module, prologue(), kPiecesPerFile);
+        source(split);
+        return moduleFiles({m_.module + ".h", h_.text()}, split);
     }
 
   private:
     /* ---------------------------------------------------------------- header */
 
     void header() {
-        std::string guard;
-        for (char c : m_.module) {
-            guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        printBanner(h_, m_, m_.module + ".h",
-                    "records, initializers, enumerations and list append\n"
-                    " * helpers of the test suite's schema.");
-        h_.print("#ifndef $guard$_H\n#define $guard$_H\n\n", {{"guard", guard}});
+        printBanner(h_, m_, m_.module + ".h", kWhat);
+        h_.print("#ifndef $guard$\n#define $guard$\n\n", {{"guard", headerGuard(m_.module)}});
         for (const std::string& inc : m_.includes) {
             h_.print("#include \"$inc$\"\n", {{"inc", inc}});
         }
@@ -151,7 +123,7 @@ class RecordsEmitter {
         h_.print("\n/* Message records: the request and the response of one test are one "
                  "type. */\n");
         for (const Test& t : m_.tests) {
-            h_.print("\n" + modelRef(s_, "test", t.name, t.loc));
+            h_.print("\n" + modelRef(m_, "test", t.name, t.loc));
             h_.print("typedef struct $req$ {\n"
                      "    $elem$ $member$;\n"
                      "} $req$;\n"
@@ -183,7 +155,7 @@ class RecordsEmitter {
 
     void enumDecl(const EnumLayout& e) {
         Vars v = enumVars(e);
-        h_.print("\n" + modelRef(s_, "enum", e.type->name, e.type->loc));
+        h_.print("\n" + modelRef(m_, *e.type));
         if (e.text) {
             h_.print("extern const RtxEnumItem $tab$[$n$];\n"
                      "const char* $toString$(uint16_t code);\n"
@@ -199,7 +171,7 @@ class RecordsEmitter {
     }
 
     void recordDecl(const Layout& l) {
-        h_.print("\n" + recordRef(s_, l));
+        h_.print("\n" + modelRef(m_, l));
         h_.print("typedef struct $name$ {\n", {{"name", l.name}});
         h_.indent();
         for (const Member& m : l.members) {
@@ -304,18 +276,17 @@ class RecordsEmitter {
 
     /* ---------------------------------------------------------------- source */
 
-    std::vector<GeneratedFile> source() {
-        Printer pro;
-        printBanner(pro, m_, m_.module + " sources",
-                    "records, initializers, enumerations and list append\n"
-                    " * helpers of the test suite's schema.");
-        pro.print("#include \"$module$.h\"\n\n"
-                  "#include \"rtxError.h\"\n"
-                  "#include \"rtxMemory.h\"\n\n"
-                  "#include <cstring>\n\n"
-                  "#define RTX_THIS_MODULE \"$module$\"\n",
-                  {{"module", m_.module}});
-        SourceSplitter split(options_, m_.module, pro.text(), kPiecesPerFile);
+    std::string prologue() const {
+        return sourcePrologue(m_, m_.module + " sources", kWhat,
+                              "#include \"$module$.h\"\n\n"
+                              "#include \"rtxError.h\"\n"
+                              "#include \"rtxMemory.h\"\n\n"
+                              "#include <cstring>\n\n"
+                              "#define RTX_THIS_MODULE \"$module$\"\n",
+                              {{"module", m_.module}});
+    }
+
+    void source(SourceSplitter& split) {
         Printer& ns = split.piece();
         ns.print("\nconst char* $table$[$n$] = {\n",
                  {{"table", m_.nsTable}, {"n", std::to_string(m_.namespaces.size())}});
@@ -348,7 +319,7 @@ class RecordsEmitter {
             Vars v = messageVars(t);
             Printer& c = split.piece();
             for (const char* which : {"req", "resp"}) {
-                c.print("\n" + modelRef(s_, "test", t.name, t.loc));
+                c.print("\n" + modelRef(m_, "test", t.name, t.loc));
                 c.print(kInitFrame, {{"name", v[which]}, {"init", initFunction(v[which])}});
                 c.print("    (void)$init$(pctxt, &pvalue->$member$);\n"
                         "    return 0;\n"
@@ -361,7 +332,6 @@ class RecordsEmitter {
                 appendDef(split.piece(), l);
             }
         }
-        return split.files();
     }
 
     Vars enumVars(const EnumLayout& e) {
@@ -377,7 +347,7 @@ class RecordsEmitter {
 
     void enumDef(Printer& c, const EnumLayout& e) {
         Vars v = enumVars(e);
-        c.print("\n" + modelRef(s_, "enum", e.type->name, e.type->loc));
+        c.print("\n" + modelRef(m_, *e.type));
         if (!e.text) {
             v["range"] = rangeType(e.width);
             v["ctype"] = cType(e.width);
@@ -423,7 +393,7 @@ class RecordsEmitter {
     }
 
     void initDef(Printer& c, const Layout& l) {
-        c.print("\n" + recordRef(s_, l));
+        c.print("\n" + modelRef(m_, l));
         c.print(kInitFrame, {{"name", l.name}, {"init", initFunction(l.name)}});
         c.indent();
         for (const Member& m : l.members) {
@@ -485,7 +455,7 @@ class RecordsEmitter {
                   {"m", m.name},
                   {"slots", std::to_string(m.arraySize)},
                   {"ctype", cType(m.itemKind)}};
-        c.print("\n" + modelRef(s_, "type", l.name, l.rec->loc));
+        c.print("\n" + modelRef(m_, l));
         switch (l.append) {
         case AppendForm::BoundedArray:
             c.print("$sig$\n"

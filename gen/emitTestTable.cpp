@@ -19,6 +19,22 @@ namespace echogen {
 
 namespace {
 
+/* The records a member embeds, lists or holds as an alternative. */
+std::vector<std::string> recordsHeld(const Member& m) {
+    std::vector<std::string> out;
+    if (m.kind == CKind::Record) {
+        out.push_back(m.record);
+    } else if (m.kind == CKind::List && m.itemKind == CKind::Record) {
+        out.push_back(m.itemRecord);
+    }
+    for (const Member& a : m.alts) {
+        for (const std::string& held : recordsHeld(a)) {
+            out.push_back(held);
+        }
+    }
+    return out;
+}
+
 class TestTableEmitter {
   public:
     TestTableEmitter(const Schema& s, const EmitOptions& options) : s_(s), m_(*s.model) {
@@ -35,11 +51,11 @@ class TestTableEmitter {
 
   private:
     void header() {
-        printBanner(h_, m_, "echoTests.h",
+        printBanner(h_, m_, testTableModule() + ".h",
                     "the echo server's test table and the dispatch of its\n"
                     " * rows to each test's decoder, encoder and record.");
-        h_.print("#ifndef ECHOTESTS_H\n"
-                 "#define ECHOTESTS_H\n"
+        h_.print("#ifndef $guard$\n"
+                 "#define $guard$\n"
                  "\n"
                  "#include \"$module$.h\"\n"
                  "\n"
@@ -74,7 +90,9 @@ class TestTableEmitter {
                  "\n"
                  "/* Storage large and aligned enough for the request record of any row. */\n"
                  "typedef union EchoTestRecord {\n",
-                 {{"module", m_.module}, {"n", std::to_string(m_.tests.size())}});
+                 {{"module", m_.module},
+                  {"guard", headerGuard(testTableModule())},
+                  {"n", std::to_string(m_.tests.size())}});
         for (const Test& t : m_.tests) {
             h_.print("    $req$ row$row$;\n",
                      {{"req", requestMessage(t.name)}, {"row", std::to_string(t.row)}});
@@ -85,14 +103,17 @@ class TestTableEmitter {
     }
 
     void source() {
-        printBanner(c_, m_, "echoTests.cpp", "the echo server's test table and dispatch.");
-        c_.print("#include \"echoTests.h\"\n"
+        printBanner(c_, m_, testTableModule() + ".cpp",
+                    "the echo server's test table and dispatch.");
+        c_.print("#include \"$tests$.h\"\n"
                  "\n"
                  "#include \"$dec$.h\"\n"
                  "#include \"$enc$.h\"\n"
                  "\n"
                  "const char* const testlist[ECHO_TEST_COUNT] = {\n",
-                 {{"dec", decoderModule(m_.module)}, {"enc", encoderModule(m_.module)}});
+                 {{"tests", testTableModule()},
+                  {"dec", decoderModule(m_.module)},
+                  {"enc", encoderModule(m_.module)}});
         for (const Test& t : m_.tests) {
             c_.print("    $name$, /* $row$ */\n",
                      {{"name", cString(t.name)}, {"row", std::to_string(t.row)}});
@@ -180,18 +201,8 @@ class TestTableEmitter {
             return;
         }
         for (const Member& m : l->members) {
-            reachMember(m, reached);
-        }
-    }
-
-    void reachMember(const Member& m, std::set<std::string>& reached) {
-        if (m.kind == CKind::Record) {
-            reach(m.record, reached);
-        } else if (m.kind == CKind::List && m.itemKind == CKind::Record) {
-            reach(m.itemRecord, reached);
-        } else if (m.kind == CKind::Choice) {
-            for (const Member& a : m.alts) {
-                reachMember(a, reached);
+            for (const std::string& held : recordsHeld(m)) {
+                reach(held, reached);
             }
         }
     }
@@ -220,7 +231,7 @@ class TestTableEmitter {
         case CKind::Choice: {
             std::vector<size_t> held;
             for (size_t i = 0; i < m.alts.size(); i++) {
-                if (altHoldsNsList(m.alts[i])) {
+                if (heldHoldNsList(m.alts[i])) {
                     held.push_back(i);
                 }
             }
@@ -267,9 +278,15 @@ class TestTableEmitter {
         }
     }
 
-    bool altHoldsNsList(const Member& a) {
-        return (a.kind == CKind::Record && holdsNsList(a.record)) ||
-               (a.kind == CKind::List && a.itemKind == CKind::Record && holdsNsList(a.itemRecord));
+    /* True when a record the member embeds, lists or holds as an
+     * alternative holds a namespace-declaration list. */
+    bool heldHoldNsList(const Member& m) {
+        for (const std::string& held : recordsHeld(m)) {
+            if (holdsNsList(held)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     bool holdsNsList(const std::string& record) {
@@ -287,15 +304,7 @@ class TestTableEmitter {
         holds_[l.name] = false; /* a record that contains itself adds nothing */
         bool holds = false;
         for (const Member& m : l.members) {
-            holds =
-                holds || m.kind == CKind::NsAttrs ||
-                (m.kind == CKind::Record && holdsNsList(m.record)) ||
-                (m.kind == CKind::List && m.itemKind == CKind::Record && holdsNsList(m.itemRecord));
-            if (m.kind == CKind::Choice) {
-                for (const Member& a : m.alts) {
-                    holds = holds || altHoldsNsList(a);
-                }
-            }
+            holds = holds || m.kind == CKind::NsAttrs || heldHoldNsList(m);
         }
         holds_[l.name] = holds;
         return holds;

@@ -2,8 +2,6 @@
  * splitter they share. */
 #include "emit.h"
 
-#include "emitDecoders.h"
-#include "emitMessageDecoders.h"
 #include "names.h"
 
 namespace echogen {
@@ -34,6 +32,51 @@ void printBanner(Printer& p, const Model& model, const std::string& file, const 
              {"what", what},
              {"version", ECHOGEN_VERSION},
              {"model", baseName(model.file)}});
+}
+
+std::string sourcePrologue(const Model& model, const std::string& file, const std::string& what,
+                           const std::string& text, const Vars& vars) {
+    Printer p;
+    printBanner(p, model, file, what);
+    p.print(text, vars);
+    return p.text();
+}
+
+std::vector<GeneratedFile> moduleFiles(GeneratedFile header, const SourceSplitter& split) {
+    std::vector<GeneratedFile> files = {std::move(header)};
+    for (GeneratedFile& f : split.files()) {
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
+std::string modelRef(const Model& model, const char* what, const std::string& name,
+                     const Loc& loc) {
+    return format("/* model: $what$ $name$ ($file$:$line$) */\n",
+                  {{"what", what},
+                   {"name", name},
+                   {"file", baseName(model.file)},
+                   {"line", std::to_string(loc.line)}});
+}
+
+std::string modelRef(const Model& model, const Layout& l) {
+    const char* what = l.family == RecordKind::Type    ? "type"
+                       : l.family == RecordKind::Group ? "group"
+                                                       : "element";
+    return modelRef(model, what, l.family == RecordKind::Element ? l.rec->xmlName : l.name,
+                    l.rec->loc);
+}
+
+std::string modelRef(const Model& model, const EnumType& e) {
+    return modelRef(model, "enum", e.name, e.loc);
+}
+
+std::string modelRef(const Model& model, const SimpleType& st) {
+    return modelRef(model, "simple", st.name, st.loc);
+}
+
+std::string presenceFlagRef(const Member& m) {
+    return "pvalue->" + presenceMember() + "." + m.flag;
 }
 
 SourceSplitter::SourceSplitter(const EmitOptions& options, std::string stem, std::string prologue,

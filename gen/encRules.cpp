@@ -18,20 +18,6 @@ std::string fieldOf(const Ref& ref, const char* field) {
     return ref.value.rfind('*', 0) == 0 ? ref.addr + "->" + field : ref.value + "." + field;
 }
 
-/* Bounds a built-in integer type implies beyond its C type's range. */
-std::vector<std::pair<std::string, std::string>> impliedBounds(const std::string& builtin) {
-    if (builtin == "nonPositiveInteger") {
-        return {{"maxInclusive", "0"}};
-    }
-    if (builtin == "negativeInteger") {
-        return {{"maxInclusive", "-1"}};
-    }
-    if (builtin == "positiveInteger") {
-        return {{"minInclusive", "1"}};
-    }
-    return {};
-}
-
 bool isIntegerText(const std::string& v) {
     size_t i = (!v.empty() && v[0] == '-') ? 1 : 0;
     if (i == v.size()) {
@@ -45,124 +31,17 @@ bool isIntegerText(const std::string& v) {
     return true;
 }
 
-/* How the generated code writes a literal of an integer kind and stages a
- * value of it as an error parameter. */
-struct IntInfo {
-    const char* open;  /* before the digits */
-    const char* close; /* after them */
-    const char* adder; /* rtxErrAdd...Parm */
-};
-
-/* Null for a kind that is no integer. */
-const IntInfo* intInfo(CKind kind) {
-    static const IntInfo kSigned = {"", "", "rtxErrAddIntParm"};
-    static const IntInfo kUnsigned = {"", "u", "rtxErrAddUIntParm"};
-    static const IntInfo kSigned64 = {"INT64_C(", ")", "rtxErrAddInt64Parm"};
-    static const IntInfo kUnsigned64 = {"UINT64_C(", ")", "rtxErrAddUInt64Parm"};
-    switch (kind) {
-    case CKind::I8:
-    case CKind::I16:
-    case CKind::I32:
-        return &kSigned;
-    case CKind::U8:
-    case CKind::U16:
-    case CKind::U32:
-        return &kUnsigned;
-    case CKind::I64:
-        return &kSigned64;
-    case CKind::U64:
-        return &kUnsigned64;
-    case CKind::Presence:
-    case CKind::Text:
-    case CKind::Raw:
-    case CKind::HexBinary:
-    case CKind::Base64Binary:
-    case CKind::Bool:
-    case CKind::Decimal:
-    case CKind::Float:
-    case CKind::Double:
-    case CKind::Code16:
-    case CKind::BigIntText:
-    case CKind::List:
-    case CKind::Array:
-    case CKind::Choice:
-    case CKind::Record:
-    case CKind::NsAttrs:
-    case CKind::ElemOrder:
-    case CKind::Placeholder:
-        break;
-    }
-    return nullptr;
-}
-
-/* How a writer takes a value of a kind. */
-enum class Args {
-    Address, /* the RtXmlString by address; an attribute its text and length */
-    Octets,  /* numocts and data */
-    Real,    /* the double, then a number format */
-    Value,   /* by value */
-    None     /* no runtime writer */
-};
-
-Args argsOf(CKind kind) {
-    switch (kind) {
-    case CKind::Text:
-    case CKind::Raw:
-        return Args::Address;
-    case CKind::HexBinary:
-    case CKind::Base64Binary:
-        return Args::Octets;
-    case CKind::Decimal:
-    case CKind::Float:
-    case CKind::Double:
-        return Args::Real;
-    case CKind::Bool:
-    case CKind::I8:
-    case CKind::I16:
-    case CKind::I32:
-    case CKind::I64:
-    case CKind::U8:
-    case CKind::U16:
-    case CKind::U32:
-    case CKind::U64:
-    case CKind::BigIntText:
-        return Args::Value;
-    case CKind::Code16:
-    case CKind::Presence:
-    case CKind::List:
-    case CKind::Array:
-    case CKind::Choice:
-    case CKind::Record:
-    case CKind::NsAttrs:
-    case CKind::ElemOrder:
-    case CKind::Placeholder:
-        break;
-    }
-    return Args::None;
-}
-
-std::vector<Check> boundChecks(const std::vector<std::pair<std::string, std::string>>& facets,
-                               CKind kind, const std::string& path, const Ref& ref,
-                               const Loc& loc) {
-    static const std::vector<std::pair<std::string, std::string>> kOps = {{"minInclusive", "<"},
-                                                                          {"maxInclusive", ">"},
-                                                                          {"minExclusive", "<="},
-                                                                          {"maxExclusive", ">="}};
+std::vector<Check> boundChecks(const std::vector<RangeBound>& bounds, CKind kind,
+                               const std::string& path, const Ref& ref, const Loc& loc) {
     std::vector<Check> out;
-    for (const auto& [facet, value] : facets) {
-        for (const auto& [name, op] : kOps) {
-            if (facet != name) {
-                continue;
-            }
-            const IntInfo* info = intInfo(kind);
-            if (info == nullptr || !isIntegerText(value)) {
-                fail(loc, "bound " + facet + "=" + value + " needs an integer value and type");
-            }
-            out.push_back({ref.value + " " + op + " " + info->open + value + info->close,
-                           "RTERR_CONSVIO",
-                           {"rtxErrAddStrParm(pctxt, " + cString(path) + ")",
-                            std::string(info->adder) + "(pctxt, " + ref.value + ")"}});
+    for (const RangeBound& b : bounds) {
+        if (!isIntegerKind(kind) || !isIntegerText(b.value)) {
+            fail(loc, "bound " + b.facet + "=" + b.value + " needs an integer value and type");
         }
+        out.push_back({ref.value + " " + b.breaks + " " + integerLiteral(kind, b.value),
+                       "RTERR_CONSVIO",
+                       {"rtxErrAddStrParm(pctxt, " + cString(path) + ")",
+                        errParmAdder(kind) + "(pctxt, " + ref.value + ")"}});
     }
     return out;
 }
@@ -196,14 +75,13 @@ std::vector<Check> memberChecks(const Schema& s, const Member& m, const std::str
     if (m.enumType != nullptr || m.part == nullptr) {
         return {};
     }
-    return boundChecks(impliedBounds(m.builtin), m.kind, path, ref, m.part->loc);
+    return boundChecks(rangeBounds(m.builtin), m.kind, path, ref, m.part->loc);
 }
 
 std::vector<Check> facetChecks(const Schema& s, const SimpleType& st, CKind kind,
                                const std::string& path, const Ref& ref, bool memberLevel) {
     std::vector<Check> out;
     std::string text = textOf(ref);
-    std::vector<std::pair<std::string, std::string>> bounds = impliedBounds(localPart(st.base));
     for (const auto& [facet, value] : st.facets) {
         if (facet == "pattern") {
             if (kind == CKind::Text) {
@@ -226,12 +104,13 @@ std::vector<Check> facetChecks(const Schema& s, const SimpleType& st, CKind kind
             }
         } else if (facet == "minInclusive" || facet == "maxInclusive" || facet == "minExclusive" ||
                    facet == "maxExclusive") {
-            bounds.emplace_back(facet, value);
+            continue; /* checked below, with the bounds of the base type */
         } else if (facet != "fractionDigits" && facet != "totalDigits" && facet != "whiteSpace") {
             fail(st.loc, "the encoders do not know the facet '" + facet + "'");
         }
     }
-    std::vector<Check> b = boundChecks(bounds, kind, path, ref, st.loc);
+    std::vector<Check> b =
+        boundChecks(rangeBounds(localPart(st.base), &st), kind, path, ref, st.loc);
     out.insert(out.end(), b.begin(), b.end());
     return out;
 }
@@ -277,11 +156,6 @@ Digits digitFacets(const SimpleType& st) {
     return d;
 }
 
-bool isTokenList(const Member& m) {
-    return m.kind == CKind::List && m.part != nullptr && m.part->kind == PartKind::Element &&
-           !m.occurs.repeated() && !m.part->asList;
-}
-
 std::string childName(const Member& m) {
     if (m.part == nullptr || m.part->kind != PartKind::Element) {
         return "nullptr";
@@ -307,16 +181,17 @@ std::string valueCall(CKind kind, const Ref& ref, const std::string& name, const
                       const NumFormat* format) {
     std::string fn = kindInfo(kind).encElem;
     std::string tail = ", " + name + ", " + ns;
-    switch (argsOf(kind)) {
-    case Args::Address:
+    switch (kindInfo(kind).args) {
+    case ValueArgs::Text:
         return fn + "(pctxt, " + ref.addr + tail + ")";
-    case Args::Octets:
+    case ValueArgs::Octets:
         return fn + "(pctxt, " + fieldOf(ref, "numocts") + ", " + fieldOf(ref, "data") + tail + ")";
-    case Args::Real:
+    case ValueArgs::Real:
         return fn + "(pctxt, " + ref.value + tail + ", " + formatArg(kind, format) + ")";
-    case Args::Value:
+    case ValueArgs::Value:
         return fn + "(pctxt, " + ref.value + tail + ")";
-    case Args::None:
+    case ValueArgs::Code: /* an enumeration is written by its own type encoder */
+    case ValueArgs::None:
         break;
     }
     internal("no value writer for " + ref.value);
@@ -328,29 +203,22 @@ std::string attrCall(const Member& m, const Ref& ref) {
     if (fn.empty()) {
         fail(m.part->loc, "the encoders write no attribute of this type");
     }
-    switch (argsOf(m.kind)) {
-    case Args::Address:
+    switch (kindInfo(m.kind).args) {
+    case ValueArgs::Text:
         return fn + "(pctxt, " + name + ", " + textOf(ref) + ", rtxUTF8LenBytes(" + textOf(ref) +
                "))";
-    case Args::Octets:
+    case ValueArgs::Octets:
         return fn + "(pctxt, " + fieldOf(ref, "numocts") + ", " + fieldOf(ref, "data") + ", " +
                name + ")";
-    case Args::Real:
+    case ValueArgs::Real:
         return fn + "(pctxt, " + ref.value + ", " + name + ", " + formatArg(m.kind, m.format) + ")";
-    case Args::Value:
+    case ValueArgs::Value:
         return fn + "(pctxt, " + ref.value + ", " + name + ")";
-    case Args::None:
+    case ValueArgs::Code: /* an enumeration is written by its own type encoder */
+    case ValueArgs::None:
         break;
     }
     fail(m.part->loc, "the encoders write no attribute of this type");
-}
-
-std::string parmAdder(CKind kind) {
-    const IntInfo* info = intInfo(kind);
-    if (info == nullptr) {
-        internal("no parameter adder for a kind that is no integer");
-    }
-    return info->adder;
 }
 
 WrapperForm wrapperForm(const Schema& s, const Layout& l) {
@@ -358,7 +226,7 @@ WrapperForm wrapperForm(const Schema& s, const Layout& l) {
         return WrapperForm::Plain;
     }
     for (const Member& m : l.members) {
-        if (m.kind == CKind::Presence || m.kind == CKind::NsAttrs) {
+        if (kindInfo(m.kind).bookkeeping) {
             continue;
         }
         bool guarded = !memberChecks(s, m, fieldPath(l, m), memberRef(m.name)).empty();
@@ -394,31 +262,6 @@ const char* wrapperFormKey(WrapperForm form) {
         return "plain_element_encoders";
     }
     return "";
-}
-
-std::string modelRef(const Model& model, const char* what, const std::string& name,
-                     const Loc& loc) {
-    return format("/* model: $what$ $name$ ($file$:$line$) */\n",
-                  {{"what", what},
-                   {"name", name},
-                   {"file", baseName(model.file)},
-                   {"line", std::to_string(loc.line)}});
-}
-
-std::string modelRef(const Model& model, const Layout& l) {
-    const char* what = l.family == RecordKind::Type    ? "type"
-                       : l.family == RecordKind::Group ? "group"
-                                                       : "element";
-    return modelRef(model, what, l.family == RecordKind::Element ? l.rec->xmlName : l.name,
-                    l.rec->loc);
-}
-
-std::string modelRef(const Model& model, const EnumType& e) {
-    return modelRef(model, "enum", e.name, e.loc);
-}
-
-std::string modelRef(const Model& model, const SimpleType& st) {
-    return modelRef(model, "simple", st.name, st.loc);
 }
 
 } // namespace echogen

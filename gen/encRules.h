@@ -48,8 +48,6 @@ struct Digits {
 };
 Digits digitFacets(const SimpleType& st);
 
-/* A child element holding a list of tokens (NMTOKENS, IDREFS, ENTITIES). */
-bool isTokenList(const Member& m);
 /* The element name a member is written under, as a C literal; "nullptr"
  * for a group, base or extension part, simple content and union members. */
 std::string childName(const Member& m);
@@ -61,8 +59,6 @@ std::string valueCall(CKind kind, const Ref& ref, const std::string& name, const
                       const NumFormat* format);
 /* The runtime's attribute writer for an attribute member. */
 std::string attrCall(const Member& m, const Ref& ref);
-/* rtxErrAdd...Parm of an integer kind. */
-std::string parmAdder(CKind kind);
 
 enum class WrapperForm {
     ValueChild,
@@ -77,12 +73,6 @@ enum class WrapperForm {
 WrapperForm wrapperForm(const Schema& s, const Layout& l);
 /* Its name among the counts of the model. */
 const char* wrapperFormKey(WrapperForm form);
-
-/* "/ * model: <what> <name> (file:line) * /" and a line end. */
-std::string modelRef(const Model& model, const char* what, const std::string& name, const Loc& loc);
-std::string modelRef(const Model& model, const Layout& l);
-std::string modelRef(const Model& model, const EnumType& e);
-std::string modelRef(const Model& model, const SimpleType& st);
 
 } // namespace echogen
 

@@ -311,11 +311,7 @@ class Analyzer {
             if (auto ws = st->second->facets.find("whiteSpace"); ws != st->second->facets.end()) {
                 m.ws = whiteSpaceNamed(ws->second);
             }
-            for (const NumFormat& f : m_.formats) {
-                if (f.name == st->second->format) {
-                    m.format = &f;
-                }
-            }
+            m.format = s_.findFormat(st->second->format);
         }
         return m;
     }
@@ -383,7 +379,7 @@ class Analyzer {
 
         if (r.compositor == Compositor::Choice || r.compositor == Compositor::Union) {
             Member sel;
-            sel.name = "u";
+            sel.name = alternativesMember();
             sel.kind = CKind::Choice;
             for (const Part& p : r.parts) {
                 bool unionMember = r.compositor == Compositor::Union;
@@ -413,7 +409,7 @@ class Analyzer {
                     pos++;
                     m = valueMember(p, false);
                     m.optional = p.occurs.optional();
-                    if (p.occurs.repeated() || p.asList) {
+                    if (p.listed()) {
                         if (m.kind == CKind::List || m.kind == CKind::Placeholder) {
                             fail(p.loc, "a repeated element of a list type is not supported");
                         }
@@ -425,8 +421,8 @@ class Analyzer {
                         m.kind = array ? CKind::Array : CKind::List;
                         m.arraySize = array ? p.occurs.max : 0;
                         m.name = !whole  ? memberName(p.xmlName)
-                                 : array ? "_elemArray"
-                                         : "_elemList";
+                                 : array ? wholeArrayMember()
+                                         : wholeListMember();
                     } else {
                         m.name = memberName(p.xmlName);
                         if (attrNames.count(m.name) != 0) {
@@ -444,13 +440,12 @@ class Analyzer {
                         m.kind = CKind::List;
                         m.itemKind = CKind::Record;
                         m.itemRecord = g.name;
-                        m.name = whole ? "_elemList" : "_list" + std::to_string(pos);
+                        m.name = whole ? wholeListMember() : groupListMember(pos);
                     } else {
                         m.kind = CKind::Record;
                         m.record = g.name;
-                        m.name = whole ? lowerFirst(g.name)
-                                       : (g.compositor == Compositor::Choice ? "_choice" : "_seq") +
-                                             std::to_string(pos);
+                        m.name = whole ? wholeGroupMember(g.name)
+                                       : groupMember(g.compositor == Compositor::Choice, pos);
                     }
                     break;
                 }
@@ -460,7 +455,7 @@ class Analyzer {
                     m.kind = CKind::List;
                     m.itemKind = CKind::Raw;
                     m.optional = p.occurs.optional();
-                    m.name = whole ? "_elemList" : "_any" + std::to_string(pos);
+                    m.name = whole ? wholeListMember() : wildcardMember(pos);
                     if (!p.occurs.repeated()) {
                         fail(p.loc, "a wildcard is held as a list and must repeat");
                     }
@@ -470,11 +465,11 @@ class Analyzer {
                     m.part = &p;
                     m.kind = CKind::Record;
                     m.record = groupRecord(p, p.kind == PartKind::Ext).name;
-                    m.name = p.kind == PartKind::Base ? "_base" : "_ext";
+                    m.name = p.kind == PartKind::Base ? baseMember() : extMember();
                     break;
                 case PartKind::Content:
                     m = valueMember(p, false);
-                    m.name = "_content";
+                    m.name = simpleContentMember();
                     break;
                 case PartKind::Placeholder:
                     m.part = &p;
@@ -517,14 +512,14 @@ class Analyzer {
             }
             if (bit > 0) {
                 Member pres;
-                pres.name = "presence";
+                pres.name = presenceMember();
                 pres.kind = CKind::Presence;
                 l.members.insert(l.members.begin(), pres);
                 l.hasPresence = true;
             }
             if (r.compositor == Compositor::All) {
                 Member order;
-                order.name = "elemOrder";
+                order.name = elemOrderMember();
                 order.kind = CKind::ElemOrder;
                 order.arraySize = static_cast<uint32_t>(content.size());
                 l.members.push_back(order);
@@ -533,7 +528,7 @@ class Analyzer {
         }
         if (l.hasNsAttrs) {
             Member ns;
-            ns.name = "nsAttrs";
+            ns.name = nsAttrsMember();
             ns.kind = CKind::NsAttrs;
             /* nsAttrs comes before elemOrder */
             auto at = l.members.end();
@@ -557,8 +552,7 @@ class Analyzer {
                 const Member& m = l.members[i];
                 if (m.kind == CKind::Array) {
                     l.append = AppendForm::BoundedArray;
-                } else if (m.kind == CKind::List && m.part != nullptr &&
-                           (m.part->occurs.repeated() || m.part->asList)) {
+                } else if (m.kind == CKind::List && m.part != nullptr && m.part->listed()) {
                     l.append =
                         isScalar(m.itemKind) ? AppendForm::ValueList : AppendForm::PointerList;
                 } else {
@@ -680,30 +674,24 @@ class Analyzer {
                 merged.emplace_back(v.first, v.first);
             }
         }
-        auto literal = [&](__int128 x) {
-            bool neg = x < 0;
-            unsigned __int128 u = neg ? static_cast<unsigned __int128>(-(x + 1)) + 1
-                                      : static_cast<unsigned __int128>(x);
+        auto digitsOf = [](unsigned __int128 u) {
             std::string digits;
             do {
                 digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
                 u /= 10;
             } while (u != 0);
-            if (el.width == CKind::I32) {
-                /* -2147483648 is not a literal of int; write it as an expression */
-                return neg ? (x == INT32_MIN ? std::string("(-2147483647 - 1)") : "-" + digits)
-                           : digits;
+            return digits;
+        };
+        auto literal = [&](__int128 x) {
+            if (x >= 0) {
+                return integerLiteral(el.width, digitsOf(static_cast<unsigned __int128>(x)));
             }
-            if (el.width == CKind::U32) {
-                return digits + "u";
+            if (x == lo) {
+                /* the type's least value is no literal of it; write it as an expression */
+                std::string below = digitsOf(static_cast<unsigned __int128>(-(x + 1)));
+                return "(-" + integerLiteral(el.width, below) + " - 1)";
             }
-            if (el.width == CKind::I64) {
-                return neg ? (x == static_cast<__int128>(INT64_MIN)
-                                  ? std::string("(-INT64_C(9223372036854775807) - 1)")
-                                  : "-INT64_C(" + digits + ")")
-                           : "INT64_C(" + digits + ")";
-            }
-            return "UINT64_C(" + digits + ")";
+            return "-" + integerLiteral(el.width, digitsOf(static_cast<unsigned __int128>(-x)));
         };
         for (const auto& r : merged) {
             el.ranges.emplace_back(literal(r.first), literal(r.second));
@@ -842,22 +830,20 @@ void addPositions(const Schema& s, const Record& r, std::vector<Position>& out) 
 DecoderTables decoderTables(const Schema& schema, const Layout& l) {
     DecoderTables t;
     const Record& r = *l.rec;
-    for (const Member& m : l.members) {
-        if (m.attribute) {
-            t.attrs.emplace_back(m.part->xmlName, m.part->qualified ? schema.model->targetNs : 0);
-        }
+    for (const Member* m : attributes(l)) {
+        t.attrs.emplace_back(m->part->xmlName, m->part->qualified ? schema.model->targetNs : 0);
     }
     if (r.compositor == Compositor::Union || r.compositor == Compositor::Simple) {
         return t;
     }
     std::vector<Position> positions;
     addPositions(schema, r, positions);
-    bool list = l.append != AppendForm::None ||
-                (positions.size() == 1 && !r.parts.empty() &&
-                 std::any_of(r.parts.begin(), r.parts.end(), [](const Part& p) {
-                     return (p.kind == PartKind::Element || p.kind == PartKind::Group) &&
-                            (p.occurs.repeated() || p.asList);
-                 }));
+    bool list =
+        l.append != AppendForm::None ||
+        (positions.size() == 1 && !r.parts.empty() &&
+         std::any_of(r.parts.begin(), r.parts.end(), [](const Part& p) {
+             return (p.kind == PartKind::Element || p.kind == PartKind::Group) && p.listed();
+         }));
     if (r.compositor == Compositor::Choice || r.compositor == Compositor::All || list) {
         int id = 0;
         for (const Position& p : positions) {
@@ -890,6 +876,26 @@ DecoderTables decoderTables(const Schema& schema, const Layout& l) {
         t.groups.emplace_back(firstRow[k], rows);
     }
     return t;
+}
+
+std::vector<const Member*> attributes(const Layout& l) {
+    std::vector<const Member*> out;
+    for (const Member& m : l.members) {
+        if (m.attribute) {
+            out.push_back(&m);
+        }
+    }
+    return out;
+}
+
+std::string itemType(const Member& m) {
+    return m.itemKind == CKind::Record ? m.itemRecord : cType(m.itemKind);
+}
+
+bool isTokenList(const Member& m) {
+    return m.kind == CKind::List && m.part != nullptr &&
+           (m.part->kind == PartKind::Attribute ||
+            (m.part->kind == PartKind::Element && !m.part->listed()));
 }
 
 std::string fieldPath(const Layout& l, const Member& m) {
@@ -948,13 +954,35 @@ void checkNoUnknownCounts(const Schema& schema) {
     }
 }
 
-const Layout* Schema::find(const std::string& name) const {
-    for (const Layout& l : layouts) {
-        if (l.name == name) {
-            return &l;
+namespace {
+
+/* The item of that name, or null; `nameOf` gives an item's name. */
+template <class T, class NameOf>
+const T* findNamed(const std::vector<T>& items, const std::string& name, NameOf nameOf) {
+    for (const T& item : items) {
+        if (nameOf(item) == name) {
+            return &item;
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+const Layout* Schema::find(const std::string& name) const {
+    return findNamed(layouts, name, [](const Layout& l) { return l.name; });
+}
+
+const EnumLayout* Schema::findEnum(const std::string& name) const {
+    return findNamed(enums, name, [](const EnumLayout& e) { return e.type->name; });
+}
+
+const SimpleType* Schema::findSimple(const std::string& name) const {
+    return findNamed(model->simples, name, [](const SimpleType& st) { return st.name; });
+}
+
+const NumFormat* Schema::findFormat(const std::string& name) const {
+    return findNamed(model->formats, name, [](const NumFormat& f) { return f.name; });
 }
 
 Schema analyze(const Model& model) {
@@ -965,51 +993,67 @@ namespace {
 
 /* Rows in the order of CKind; kindInfo checks the order. */
 const KindInfo kKinds[] = {
-    {CKind::Presence, "uint32_t", InitAction::ClearPresence, false, "", "", "", ""},
+    {CKind::Presence, "uint32_t", InitAction::ClearPresence, false, "", "", "", "", ValueArgs::None,
+     "", "", "", "", true},
     {CKind::Text, "RtXmlString", InitAction::ClearText, false, "rtXmlEncString",
-     "rtXmlEncUTF8Attr2", "rtXmlpDecXmlStr", "rtxPrintCharStr"},
+     "rtXmlEncUTF8Attr2", "rtXmlpDecXmlStr", "rtxPrintCharStr", ValueArgs::Text, "", "", "", "",
+     false},
     {CKind::Raw, "RtXmlString", InitAction::ClearText, false, "rtXmlEncAny", "", "rtXmlpDecAny",
-     "rtxPrintCharStr"},
+     "rtxPrintCharStr", ValueArgs::Text, "", "", "", "", false},
     {CKind::HexBinary, "RtxOctets", InitAction::ClearOctets, false, "rtXmlEncHexBinary",
-     "rtXmlEncHexBinaryAttr", "rtXmlpDecDynHexStr", "rtxPrintHexBinary"},
+     "rtXmlEncHexBinaryAttr", "rtXmlpDecDynHexStr", "rtxPrintHexBinary", ValueArgs::Octets, "", "",
+     "", "", false},
     {CKind::Base64Binary, "RtxOctets", InitAction::ClearOctets, false, "rtXmlEncBase64Binary",
-     "rtXmlEncBase64BinaryAttr", "rtXmlpDecDynBase64Str", "rtxPrintHexBinary"},
+     "rtXmlEncBase64BinaryAttr", "rtXmlpDecDynBase64Str", "rtxPrintHexBinary", ValueArgs::Octets,
+     "", "", "", "", false},
     {CKind::Bool, "OSBOOL", InitAction::Keep, true, "rtXmlEncBool", "rtXmlEncBoolAttr",
-     "rtXmlpDecBool", "rtxPrintBoolean"},
+     "rtXmlpDecBool", "rtxPrintBoolean", ValueArgs::Value, "", "", "", "", false},
     {CKind::Decimal, "double", InitAction::Keep, true, "rtXmlEncDecimal", "rtXmlEncDecimalAttr",
-     "rtXmlpDecDecimal", "rtxPrintReal"},
+     "rtXmlpDecDecimal", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::Float, "double", InitAction::Keep, true, "rtXmlEncFloat", "rtXmlEncFloatAttr",
-     "rtXmlpDecDouble", "rtxPrintReal"},
+     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::Double, "double", InitAction::Keep, true, "rtXmlEncDouble", "rtXmlEncDoubleAttr",
-     "rtXmlpDecDouble", "rtxPrintReal"},
+     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::I8, "int8_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr", "rtXmlpDecInt8",
-     "rtxPrintInteger"},
+     "rtxPrintInteger", ValueArgs::Value, "int32_t", "rtxErrAddIntParm", "", "", false},
     {CKind::I16, "int16_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr",
-     "rtXmlpDecInt16", "rtxPrintInteger"},
+     "rtXmlpDecInt16", "rtxPrintInteger", ValueArgs::Value, "int32_t", "rtxErrAddIntParm", "", "",
+     false},
     {CKind::I32, "int32_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr",
-     "rtXmlpDecInt", "rtxPrintInteger"},
+     "rtXmlpDecInt", "rtxPrintInteger", ValueArgs::Value, "", "rtxErrAddIntParm", "", "", false},
     {CKind::I64, "int64_t", InitAction::Keep, true, "rtXmlEncInt64", "rtXmlEncInt64Attr",
-     "rtXmlpDecInt64", "rtxPrintInt64"},
+     "rtXmlpDecInt64", "rtxPrintInt64", ValueArgs::Value, "", "rtxErrAddInt64Parm", "INT64_C(", ")",
+     false},
     {CKind::U8, "uint8_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
-     "rtXmlpDecUInt8", "rtxPrintUnsigned"},
+     "rtXmlpDecUInt8", "rtxPrintUnsigned", ValueArgs::Value, "uint32_t", "rtxErrAddUIntParm", "",
+     "u", false},
     {CKind::U16, "uint16_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
-     "rtXmlpDecUInt16", "rtxPrintUnsigned"},
+     "rtXmlpDecUInt16", "rtxPrintUnsigned", ValueArgs::Value, "uint32_t", "rtxErrAddUIntParm", "",
+     "u", false},
     {CKind::U32, "uint32_t", InitAction::Keep, true, "rtXmlEncUInt", "rtXmlEncUIntAttr",
-     "rtXmlpDecUInt", "rtxPrintUnsigned"},
+     "rtXmlpDecUInt", "rtxPrintUnsigned", ValueArgs::Value, "", "rtxErrAddUIntParm", "", "u",
+     false},
     {CKind::U64, "uint64_t", InitAction::Keep, true, "rtXmlEncUInt64", "rtXmlEncUInt64Attr",
-     "rtXmlpDecUInt64", "rtxPrintUInt64"},
+     "rtXmlpDecUInt64", "rtxPrintUInt64", ValueArgs::Value, "", "rtxErrAddUInt64Parm", "UINT64_C(",
+     ")", false},
     {CKind::Code16, "uint16_t", InitAction::Keep, true, "rtXmlEncUTF8Str", "rtXmlEncUTF8Attr2",
-     "rtXmlpDecDynUTF8Str", "rtxPrintCharStr"},
+     "rtXmlpDecDynUTF8Str", "rtxPrintCharStr", ValueArgs::Code, "", "", "", "", false},
     {CKind::BigIntText, "const char*", InitAction::NullPointer, false, "rtXmlEncBigInt", "",
-     "rtXmlpDecBigInt", "rtxPrintCharStr"},
-    {CKind::List, "RtxDList", InitAction::InitList, false, "", "", "rtXmlpDecXmlStrList", ""},
-    {CKind::Array, "", InitAction::ClearCount, false, "", "", "", ""},
-    {CKind::Choice, "", InitAction::ClearChoice, false, "", "", "", ""},
-    {CKind::Record, "", InitAction::InitRecord, false, "", "", "", ""},
+     "rtXmlpDecBigInt", "rtxPrintCharStr", ValueArgs::Value, "", "", "", "", false},
+    {CKind::List, "RtxDList", InitAction::InitList, false, "", "", "rtXmlpDecXmlStrList", "",
+     ValueArgs::None, "", "", "", "", false},
+    {CKind::Array, "", InitAction::ClearCount, false, "", "", "", "", ValueArgs::None, "", "", "",
+     "", false},
+    {CKind::Choice, "", InitAction::ClearChoice, false, "", "", "", "", ValueArgs::None, "", "", "",
+     "", false},
+    {CKind::Record, "", InitAction::InitRecord, false, "", "", "", "", ValueArgs::None, "", "", "",
+     "", false},
     {CKind::NsAttrs, "RtxDList", InitAction::InitList, false, "rtXmlEncNSAttrs", "", "",
-     "rtxPrintNSAttrs"},
-    {CKind::ElemOrder, "uint8_t", InitAction::NumberOrder, false, "", "", "", ""},
-    {CKind::Placeholder, "uint32_t", InitAction::Keep, false, "", "", "", ""},
+     "rtxPrintNSAttrs", ValueArgs::None, "", "", "", "", true},
+    {CKind::ElemOrder, "uint8_t", InitAction::NumberOrder, false, "", "", "", "", ValueArgs::None,
+     "", "", "", "", true},
+    {CKind::Placeholder, "uint32_t", InitAction::Keep, false, "", "", "", "", ValueArgs::None, "",
+     "", "", "", false},
 };
 
 } // namespace
@@ -1046,17 +1090,53 @@ WhiteSpace whiteSpaceOf(const std::string& builtin) {
     return WhiteSpace::Collapse;
 }
 
-std::vector<std::pair<std::string, std::string>> builtinRangeFacets(const std::string& builtin) {
+bool isIntegerKind(CKind kind) {
+    return kindInfo(kind).errParm[0] != '\0';
+}
+
+std::string errParmAdder(CKind kind) {
+    if (!isIntegerKind(kind)) {
+        throw ModelError("echogen: internal error: no parameter adder for a kind that is no "
+                         "integer");
+    }
+    return kindInfo(kind).errParm;
+}
+
+std::string integerLiteral(CKind kind, const std::string& digits) {
+    const KindInfo& k = kindInfo(kind);
+    return k.litOpen + digits + k.litClose;
+}
+
+std::vector<RangeBound> rangeBounds(const std::string& builtin, const SimpleType* restriction) {
+    static const RangeBound kFacets[] = {{"minInclusive", "", ">=", "<"},
+                                         {"maxInclusive", "", "<=", ">"},
+                                         {"minExclusive", "", ">", "<="},
+                                         {"maxExclusive", "", "<", ">="}};
+    auto bound = [](const std::string& facet, const std::string& value) {
+        for (const RangeBound& f : kFacets) {
+            if (f.facet == facet) {
+                return RangeBound{facet, value, f.keeps, f.breaks};
+            }
+        }
+        return RangeBound{};
+    };
+    std::vector<RangeBound> out;
     if (builtin == "nonPositiveInteger") {
-        return {{"maxInclusive", "0"}};
+        out.push_back(bound("maxInclusive", "0"));
+    } else if (builtin == "negativeInteger") {
+        out.push_back(bound("maxInclusive", "-1"));
+    } else if (builtin == "positiveInteger") {
+        out.push_back(bound("minInclusive", "1"));
     }
-    if (builtin == "negativeInteger") {
-        return {{"maxInclusive", "-1"}};
+    if (restriction != nullptr) {
+        for (const auto& [facet, value] : restriction->facets) {
+            RangeBound b = bound(facet, value);
+            if (!b.facet.empty()) {
+                out.push_back(b);
+            }
+        }
     }
-    if (builtin == "positiveInteger") {
-        return {{"minInclusive", "1"}};
-    }
-    return {};
+    return out;
 }
 
 WhiteSpace whiteSpaceNamed(const std::string& name) {

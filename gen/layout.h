@@ -59,6 +59,16 @@ enum class InitAction {
     NumberOrder,   /* the all group's order 0, 1, 2, ... */
 };
 
+/* How the runtime's writers and print services take a value of a kind. */
+enum class ValueArgs {
+    Text,   /* an RtXmlString: an element writer takes its address, the others its text */
+    Octets, /* its numocts and data */
+    Real,   /* the double; a writer takes a number format after it */
+    Value,  /* the value itself */
+    Code,   /* an enumeration code: the text its table holds for it */
+    None,   /* a structured kind: no runtime service takes it */
+};
+
 /* One row per value kind: how the generated code holds, initializes,
  * writes, reads and prints a value of that kind. An empty name means the
  * kind has no such service (a structured kind is handled by its record's
@@ -72,9 +82,26 @@ struct KindInfo {
     const char* encAttr; /* runtime encoder of an attribute holding the value */
     const char* dec;     /* runtime value decoder */
     const char* print;   /* print service */
+    ValueArgs args;      /* how the writers and print services take the value */
+    const char* widen;   /* C type a narrow integer is widened to for a print service */
+    const char* errParm; /* rtxErrAdd...Parm staging a value of an integer kind */
+    const char* litOpen; /* an integer literal of the kind: litOpen digits litClose */
+    const char* litClose;
+    bool bookkeeping; /* the record's own bookkeeping (presence word, namespace declarations,
+                       * all-group order): no particle's value */
 };
 
 const KindInfo& kindInfo(CKind kind);
+
+/* The integer kinds: those whose values can be staged as error parameters. */
+bool isIntegerKind(CKind kind);
+
+/* The rtxErrAdd...Parm of an integer kind; an internal error for another. */
+std::string errParmAdder(CKind kind);
+
+/* An integer literal of a kind from decimal digits with an optional '-'
+ * (-5 -> INT64_C(-5) for I64, 7 -> 7u for U32). */
+std::string integerLiteral(CKind kind, const std::string& digits);
 
 /* White-space handling of a value's type. */
 enum class WhiteSpace { Preserve, Replace, Collapse };
@@ -120,6 +147,13 @@ struct Member {
     const NumFormat* format = nullptr;      /* number format of the encoders */
 };
 
+/* C type of a list item or array slot (a list holds pointers to it). */
+std::string itemType(const Member& m);
+
+/* A member holding the tokens of a built-in list type (NMTOKENS, IDREFS,
+ * ENTITIES), as opposed to the occurrences of a repeated particle. */
+bool isTokenList(const Member& m);
+
 enum class AppendForm { None, PointerList, ValueList, BoundedArray };
 
 struct Layout {
@@ -146,6 +180,10 @@ struct EnumLayout {
     CKind width = CKind::I32;                                /* numeric: I32, U32, I64, U64 */
     std::vector<EnumRow> rows;                               /* text tables */
     std::vector<std::pair<std::string, std::string>> ranges; /* numeric, as C literals */
+    /* The kind a value of the enumeration is held in: a code, or its number. */
+    CKind valueKind() const {
+        return text ? CKind::Code16 : width;
+    }
 };
 
 /* A pattern text of the schema as one shared constant: encoders and
@@ -164,6 +202,10 @@ struct Schema {
     std::map<std::string, long> counts;
     mutable std::set<std::string> checkedCounts; /* expect keys some check has claimed */
     const Layout* find(const std::string& name) const;
+    /* The enumeration, restriction or number format of that name, or null. */
+    const EnumLayout* findEnum(const std::string& name) const;
+    const SimpleType* findSimple(const std::string& name) const;
+    const NumFormat* findFormat(const std::string& name) const;
     /* The constant holding a pattern text of the model. */
     const std::string& patternConst(const std::string& text) const;
 };
@@ -193,6 +235,9 @@ struct DecoderTables {
 
 DecoderTables decoderTables(const Schema& schema, const Layout& layout);
 
+/* The attribute members of a layout, in member order. */
+std::vector<const Member*> attributes(const Layout& layout);
+
 /* Field path of a member in error parameters: "Record.member"; of a count:
  * "Record.list.count", or "Record.n" for a bounded array. */
 std::string fieldPath(const Layout& layout, const Member& member);
@@ -214,11 +259,21 @@ std::string cType(CKind kind);
 /* White-space handling of a built-in type by its xsd local name. */
 WhiteSpace whiteSpaceOf(const std::string& builtin);
 
-/* Range facets a built-in integer type implies beyond the range of the C
- * type that holds it, as (facet name, value): nonPositiveInteger
- * maxInclusive 0, negativeInteger maxInclusive -1, positiveInteger
- * minInclusive 1; none for the others. */
-std::vector<std::pair<std::string, std::string>> builtinRangeFacets(const std::string& builtin);
+/* One bound a range facet sets on a value. */
+struct RangeBound {
+    std::string facet;  /* minInclusive, maxInclusive, minExclusive or maxExclusive */
+    std::string value;  /* the bound as the model writes it */
+    const char* keeps;  /* "value <keeps> bound" holds within the bound (>=, <=, >, <) */
+    const char* breaks; /* "value <breaks> bound" holds outside it (<, >, <=, >=) */
+};
+
+/* The bounds a value must keep: first those its built-in type (xsd local
+ * name) implies beyond the range of the C type that holds it
+ * (nonPositiveInteger maxInclusive 0, negativeInteger maxInclusive -1,
+ * positiveInteger minInclusive 1), then the range facets of its
+ * restriction, if it has one, in facet-name order. */
+std::vector<RangeBound> rangeBounds(const std::string& builtin,
+                                    const SimpleType* restriction = nullptr);
 
 /* The mode a whiteSpace facet or ws= option names (preserve, replace,
  * collapse). */

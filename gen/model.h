@@ -71,6 +71,10 @@ struct Part {
     std::string process;    /* wildcard processContents */
     std::string whiteSpace; /* ws=: white space of the decoded text; empty = the type's */
     Loc loc;
+    /* Held as a list: repeated, or marked as a list. */
+    bool listed() const {
+        return occurs.repeated() || asList;
+    }
 };
 
 enum class RecordKind { Type, Group, Element };

@@ -45,6 +45,58 @@ std::string collisionName(const std::string& name) {
     return name + "_1";
 }
 
+std::string wholeListMember() {
+    return "_elemList";
+}
+
+std::string wholeArrayMember() {
+    return "_elemArray";
+}
+
+std::string wholeGroupMember(const std::string& group) {
+    return lowerFirst(group);
+}
+
+std::string groupMember(bool choice, int pos) {
+    return (choice ? "_choice" : "_seq") + std::to_string(pos);
+}
+
+std::string groupListMember(int pos) {
+    return "_list" + std::to_string(pos);
+}
+
+std::string wildcardMember(int pos) {
+    return "_any" + std::to_string(pos);
+}
+
+std::string baseMember() {
+    return "_base";
+}
+
+std::string extMember() {
+    return "_ext";
+}
+
+std::string simpleContentMember() {
+    return "_content";
+}
+
+std::string alternativesMember() {
+    return "u";
+}
+
+std::string presenceMember() {
+    return "presence";
+}
+
+std::string nsAttrsMember() {
+    return "nsAttrs";
+}
+
+std::string elemOrderMember() {
+    return "elemOrder";
+}
+
 std::string presenceFlag(const std::string& member) {
     size_t b = member.find_first_not_of('_');
     size_t e = member.find_last_not_of('_');
@@ -105,6 +157,10 @@ std::string patternConst(const std::string& owner) {
     return owner + "_PATTERN";
 }
 
+std::string formatPatterns(const std::string& format) {
+    return format + "_patterns";
+}
+
 std::string unknownText(const std::string& module) {
     return module + "_UNKNOWN";
 }
@@ -163,6 +219,26 @@ std::string decoderModule(const std::string& records) {
 
 std::string printerModule(const std::string& records) {
     return records + "Print";
+}
+
+namespace {
+
+std::string upperCase(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+} // namespace
+
+std::string headerGuard(const std::string& stem) {
+    return upperCase(stem) + "_H";
+}
+
+std::string testListMacro(const std::string& stem) {
+    return upperCase(stem) + "_TESTS";
 }
 
 std::string cString(const std::string& text) {

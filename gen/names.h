@@ -21,6 +21,23 @@ std::string memberName(const std::string& xmlName);
  * record also has. */
 std::string collisionName(const std::string& name);
 
+/* Member names the binding rules of layout.cpp give to what has no XML
+ * name of its own. */
+std::string wholeListMember();  /* _elemList: a repetition that is the whole content */
+std::string wholeArrayMember(); /* _elemArray: bounded texts that are the whole content */
+std::string wholeGroupMember(const std::string& group); /* a group that is the whole content:
+                                                           its name, first letter lower case */
+std::string groupMember(bool choice, int pos); /* _seq<pos> / _choice<pos>: a nested group */
+std::string groupListMember(int pos);          /* _list<pos>: a repeated nested group */
+std::string wildcardMember(int pos);           /* _any<pos>: wildcard elements */
+std::string baseMember();                      /* _base: the base part of an extension */
+std::string extMember();                       /* _ext: the group an extension adds */
+std::string simpleContentMember();             /* _content: simple content */
+std::string alternativesMember();              /* u: the alternatives of a choice or union */
+std::string presenceMember();                  /* presence: the word of has-flags */
+std::string nsAttrsMember();                   /* nsAttrs: namespace declarations */
+std::string elemOrderMember();                 /* elemOrder: an all group's reading order */
+
 /* Presence flag of a member: "has", then the name without leading and
  * trailing '_' and with its first letter in upper case (_seq2 -> hasSeq2,
  * boolean_ -> hasBoolean). */
@@ -42,6 +59,7 @@ std::string appendHelper(const std::string& record);   /* <T>_Append */
 std::string fixedConst(const std::string& record, const std::string& member); /* <T>_<m>_FIXED */
 std::string unknownText(const std::string& module);                           /* <module>_UNKNOWN */
 std::string patternConst(const std::string& owner);                           /* <owner>_PATTERN */
+std::string formatPatterns(const std::string& format); /* <format>_patterns */
 
 /* Enumeration tables and helpers. */
 std::string enumTable(const std::string& e);    /* <E>_ENUMTAB */
@@ -65,6 +83,11 @@ std::string printerModule(const std::string& records); /* <m>Print */
 std::string testTableModule();                         /* echoTests: the server's test table */
 /* Visitor of the namespace-declaration lists a record holds (echoTests). */
 std::string nsListVisitor(const std::string& record); /* NsLists_<T> */
+
+/* Include guard of a generated header <stem>.h: the stem in upper case, then _H. */
+std::string headerGuard(const std::string& stem);
+/* X-macro listing the tests in a generated header <stem>.h: <STEM>_TESTS. */
+std::string testListMacro(const std::string& stem);
 
 /* A C string literal holding `text` (quotes, backslashes and control
  * characters escaped). */

@@ -412,10 +412,16 @@ bool equalsLit(const char* p, uint32_t n, const char* lit) {
     return n == l && memcmp(p, lit, l) == 0;
 }
 
-/* Resolves the current start tag when needed. 0 or -10. */
+/* Resolves the current start tag when needed. 0 or -10 (recorded); without
+ * memory for the tag's declarations the names of the document cannot be
+ * resolved any more, so the reader stays failed. */
 int resolveIfNeeded(RtXmlReader* r) {
-    if (r->mElemNsIndex == XMLRD_NS_UNRESOLVED || r->mppResolvedURIs != r->mppNsURIs)
-        return rtXmlRdProcessStartElement(r);
+    if (r->mElemNsIndex == XMLRD_NS_UNRESOLVED || r->mppResolvedURIs != r->mppNsURIs) {
+        int stat = rtXmlRdProcessStartElement(r);
+        if (stat < 0)
+            r->mFailed = stat;
+        return stat;
+    }
     return 0;
 }
 
@@ -714,8 +720,8 @@ int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table, char skipTo) {
             r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
         }
         int b = curByte(r);
-        if (b == XB_EOF)
-            return -1;
+        if (b == XB_EOF) /* the input ended inside the token */
+            return RD_FAIL(r, XML_E_UNEXPEOF);
         if (b == XB_ERR)
             return r->mLastError;
         int next = table[st][getSymbolIndex(b)];
@@ -1341,6 +1347,7 @@ void initDocument(RtXmlReader* r) {
         for (uint32_t i = 0; i < r->mNsBucketCount; i++)
             r->mpNsBuckets[i] = -1;
     r->mMarks.count = 0;
+    r->mLostMarks = 0;
     r->mElemNsIndex = 0;
     r->mppNsURIs = r->mppResolvedURIs = nullptr;
     r->mNsURICount = r->mResolvedURICount = 0;
@@ -1458,6 +1465,14 @@ int rtXmlRdNext(RtXmlReader* pReader) {
             if (b == XB_ERR)
                 return stepFailed(r, r->mLastError);
             int next = table[r->mMainState][getSymbolIndex(b)];
+            if (next == 0) {
+                /* No token can begin at this byte: the input is not
+                 * well-formed. The byte is passed over, so a later step
+                 * starts after it. */
+                int stat = RD_INVSYMBOL(r);
+                r->mPos++;
+                return stepFailed(r, stat);
+            }
             if (next == 2 && r->mMainState == 1)
                 r->mTokenMark = (int32_t)r->mPos; /* keep the "<" of markup */
             r->mMainState = next;
@@ -1469,6 +1484,13 @@ int rtXmlRdNext(RtXmlReader* pReader) {
     if (!r->mStreamInput)
         pctxt->buffer.byteIndex = r->mPos;
     return (int)r->mLastEvent.kind;
+}
+
+int rtXmlRdFail(RtXmlReader* pReader, int stat) {
+    ctxtOf(pReader);
+    if (stat < 0 && pReader->mFailed == 0)
+        stepFailed(pReader, stat);
+    return stat;
 }
 
 void rtXmlRdAddDelayedTask(RtXmlReader* pReader, uint8_t task) {
@@ -1610,9 +1632,16 @@ OSBOOL rtXmlRdIsEmpty(RtXmlReader* pReader) {
 void rtXmlRdMarkPos(RtXmlReader* pReader) {
     RtxContext* pctxt = ctxtOf(pReader);
     RtXmlReader* r = pReader;
-    RtXmlReaderMark* m = (RtXmlReaderMark*)rtXmlRdStackPushNew(pctxt, &r->mMarks);
+    RtXmlReaderMark* m = nullptr;
+    if (r->mLostMarks == 0)
+        m = (RtXmlReaderMark*)rtXmlRdStackPushNew(pctxt, &r->mMarks);
     if (m == nullptr) {
-        RD_FAIL(r, RTERR_NOMEM);
+        /* Counted so that the matching rewind and reset touch no older
+         * mark; the reader stays failed, so the read that needed the mark
+         * fails with -10 instead of going on without it. */
+        r->mLostMarks++;
+        if (r->mLostMarks == 1)
+            stepFailed(r, RD_FAIL(r, RTERR_NOMEM));
         return;
     }
     m->pos = r->mDataMode == 1 ? 0xFFFFFFFFu : r->mPos;
@@ -1631,12 +1660,24 @@ void rtXmlRdMarkPos(RtXmlReader* pReader) {
         m->dataWhere = 2;
         m->dataOff = (uint32_t)(r->mpData - r->mCharBuf);
     }
+    m->level = r->mLevel;
+    m->tagLevel = r->mTagLevel;
+    m->consumedLevel = r->mConsumedLevel;
+    m->qNameCount = r->mQNames.count;
+    m->qNameTextCount = r->mQNameText.count;
+    m->elemNsIndex = r->mElemNsIndex;
+    m->nsPushed = r->mNsPushed;
+    m->emptyElement = r->mEmptyElement;
+    m->charsNotExpected = r->mCharsNotExpected;
+    memcpy(m->delayedTasks, r->mDelayedTasks, sizeof(m->delayedTasks));
+    m->delayedTaskCount = r->mDelayedTaskCount;
+    m->delayedTaskHead = r->mDelayedTaskHead;
 }
 
 void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader) {
     ctxtOf(pReader);
     RtXmlReader* r = pReader;
-    if (r->mMarks.count == 0)
+    if (r->mMarks.count == 0 || r->mLostMarks > 0)
         return;
     RtXmlReaderMark* m = markAt(r, r->mMarks.count - 1);
     if (XMLRD_KIND(r->mLastEvent.kind) == XMLRD_START_ELEMENT)
@@ -1650,10 +1691,33 @@ void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader) {
     r->mDataLen = m->dataLen;
     r->mListMode = m->listMode;
     r->mLastChunk = m->lastChunk;
+    /* A value read ends at the first tag after the saved position: at
+     * most one end tag (whose name was popped and whose end is still a
+     * pending task, the read never taking the end itself) or one start tag
+     * (name pushed, level up) lies between, so the names up to the saved
+     * count are still in place. */
+    if (r->mQNames.count + 1 >= m->qNameCount && r->mQNames.count <= m->qNameCount + 1) {
+        r->mLevel = m->level;
+        r->mTagLevel = m->tagLevel;
+        r->mConsumedLevel = m->consumedLevel;
+        r->mQNames.count = m->qNameCount;
+        r->mQNameText.count = m->qNameTextCount;
+        r->mElemNsIndex = m->elemNsIndex;
+        r->mNsPushed = m->nsPushed;
+        r->mEmptyElement = m->emptyElement;
+        r->mCharsNotExpected = m->charsNotExpected;
+        memcpy(r->mDelayedTasks, m->delayedTasks, sizeof(r->mDelayedTasks));
+        r->mDelayedTaskCount = m->delayedTaskCount;
+        r->mDelayedTaskHead = m->delayedTaskHead;
+    }
 }
 
 void rtXmlRdResetMarkedPos(RtXmlReader* pReader) {
     ctxtOf(pReader);
+    if (pReader->mLostMarks > 0) {
+        pReader->mLostMarks--;
+        return;
+    }
     rtXmlRdStackPop(&pReader->mMarks);
 }
 
@@ -1796,7 +1860,7 @@ int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, int16_t* pNsInd
     ctxtOf(pReader);
     RTX_ASSERT(pName != 0);
     RtXmlReader* r = pReader;
-    resolveIfNeeded(r);
+    int stat = resolveIfNeeded(r);
     pName->value = rtXmlRdGetPtr(r, r->mLocalNameOff, nullptr);
     pName->length = r->mLocalNameLen;
     /* Asked for after the reader has moved on from the tag (the token mark
@@ -1807,8 +1871,8 @@ int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, int16_t* pNsInd
         pName->length = 0;
     }
     if (pNsIndex != nullptr)
-        *pNsIndex = r->mElemNsIndex;
-    return 0;
+        *pNsIndex = stat < 0 ? XMLRD_NS_UNKNOWN : r->mElemNsIndex;
+    return stat;
 }
 
 int rtXmlRdGetAttributeCount(RtXmlReader* pReader) {
@@ -1839,7 +1903,9 @@ int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, int16_t*
         pName->prefix.value = nullptr;
         pName->prefix.length = 0;
     }
-    resolveIfNeeded(r);
+    int stat = resolveIfNeeded(r);
+    if (stat < 0)
+        return stat;
     if (pNsIndex != nullptr) {
         if (a->nsIndex == 0 && a->prefixLen != 0) {
             a->nsIndex = rtXmlRdGetNamespaceIndex(r, pName->prefix.value, a->prefixLen);
@@ -1882,7 +1948,9 @@ int rtXmlRdGetXSITypeAttr(RtXmlReader* pReader, char** ppTypeName, int16_t* pNsI
         *ppTypeName = nullptr;
     if (pNsIndex != nullptr)
         *pNsIndex = XMLRD_NS_UNKNOWN;
-    resolveIfNeeded(r);
+    int stat = resolveIfNeeded(r);
+    if (stat < 0)
+        return stat;
     for (uint32_t i = 0; i < r->mAttrs.count; i++) {
         RtXmlReaderAttr* a = attrAt(r, i);
         if (a->nsIndex != 0 || a->prefixLen == 0)
@@ -2156,6 +2224,11 @@ int rtXmlRdFirstData(RtXmlReader* pReader, RtXmlRdDataCtxt* pDataCtxt) {
         dc->pChunk = nullptr;
         dc->chunkLen = 0;
         r->mCharsNotExpected = FALSE;
+        /* No chunk of this value has been handed out: an end tag that
+         * follows at once gives the empty last chunk first and leaves the
+         * element's end as a pending task, so a rewind to a mark before the
+         * content still finds the element open. */
+        r->mLastChunk = FALSE;
         int stat = nextContentEvent(r);
         if (stat < 0)
             return stat;

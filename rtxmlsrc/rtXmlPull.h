@@ -138,6 +138,15 @@ typedef struct RtXmlReaderMark {
      * then its index), 2 in mCharBuf (dataOff its index there). */
     uint8_t dataWhere;
     uint32_t dataOff;
+    /* Private: the element state at saving. A value read that fails may
+     * have gone on to the element's end tag or a child's start tag; the
+     * rewind takes the level, the open names and the pending tasks back. */
+    int32_t level, tagLevel, consumedLevel;
+    uint32_t qNameCount, qNameTextCount;
+    int16_t elemNsIndex;
+    OSBOOL nsPushed, emptyElement, charsNotExpected;
+    uint8_t delayedTasks[MAX_DELAYED_TASK_SIZE];
+    uint32_t delayedTaskCount, delayedTaskHead;
 } RtXmlReaderMark;
 
 /* The data cursor through which a decoder fetches the chunks of a value. */
@@ -220,6 +229,10 @@ typedef struct RtXmlReader {
     /* Stream input: the bytes of the names on mQNames, end to end, so that
      * opening and closing an element costs no heap call. */
     RtXmlReaderStack mQNameText;
+    /* Mark pushes that found no memory and are not yet reset: they stand
+     * on top of mMarks, so a rewind has nothing to return to and a reset
+     * drops one of them first. */
+    uint32_t mLostMarks;
 } RtXmlReader;
 
 /* ---- creation and reset ---- */
@@ -235,10 +248,16 @@ void rtXmlRdResetXmlReader(RtXmlReader* pReader);
 
 /* ---- events and stepping ---- */
 
-/* The main step: returns the new event's code, or a failure status (-1
- * without a recorded error where no token can begin or the input ended
- * inside a passed-over token). */
+/* The main step: returns the new event's code, or a failure status, which
+ * is recorded (-201 where no token can begin, -206 when the input ends
+ * inside a declaration, comment, processing instruction or DTD). */
 int rtXmlRdNext(RtXmlReader* pReader);
+
+/* Leaves the reader failed with stat (negative), as a failure of its own
+ * would: every later step returns it. For a user of the reader that cannot
+ * go on, such as one without memory for its copy of the reader's state.
+ * Returns stat. */
+int rtXmlRdFail(RtXmlReader* pReader, int stat);
 
 /* Runs main steps until an event whose code has a bit in mask; -206 when the
  * document ends first. Start tags below maxLevel (when >= 0) are skipped
@@ -272,7 +291,11 @@ int32_t rtXmlRdGetCurrentLevel(RtXmlReader* pReader);
 /* Whether the last event is a start tag directly followed by "</". */
 OSBOOL rtXmlRdIsEmpty(RtXmlReader* pReader);
 
-/* Saved positions: push, return to the newest (kept), drop the newest. */
+/* Saved positions: push, return to the newest (kept), drop the newest. The
+ * return also restores the element state of the saving (level, open names,
+ * pending tasks), so a value read that failed at the element's end tag can
+ * be tried again. A push without memory records -10 and leaves the reader
+ * failed with it; that mark counts as pushed, with nothing to return to. */
 void rtXmlRdMarkPos(RtXmlReader* pReader);
 void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader);
 void rtXmlRdResetMarkedPos(RtXmlReader* pReader);
@@ -285,14 +308,17 @@ int rtXmlRdProcessDelayedTasks(RtXmlReader* pReader);
 /* ---- names, attributes and namespaces ---- */
 
 /* Local name of the current tag and the current element's namespace index
- * (resolved first when needed). Returns 0. */
+ * (resolved first when needed). Returns 0, or -10 (recorded) when the
+ * tag's namespace declarations find no memory: the index is then unknown
+ * and the reader stays failed. */
 int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, /* OUT */
                       int16_t* pNsIndex);                        /* OUT, or null */
 
 /* Number of attributes of the current start tag, or -205 (recorded). */
 int rtXmlRdGetAttributeCount(RtXmlReader* pReader);
 
-/* Name parts and namespace index of attribute idx. 0, -205 or -20. */
+/* Name parts and namespace index of attribute idx. 0, -205, -20 or -10
+ * (as rtXmlRdGetTagName). */
 int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, /* OUT */
                             int16_t* pNsIndex,                          /* OUT, or null */
                             uint32_t idx);

@@ -205,10 +205,14 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
     rtXmlRdSetWhiteSpaceMode(pReader, XMLRD_WS_PRESERVE);
     pReader->mCharsNotExpected = FALSE;
     pReader->mDataMode = 0;
+    uint32_t marks = pReader->mMarks.count;
     rtXmlRdMarkPos(pReader);
+    if (pReader->mMarks.count == marks) {
+        /* no memory for the copy position (recorded by the reader) */
+        rtXmlRdResetMarkedPos(pReader);
+        return LOG_RTERR(pctxt, RTERR_NOMEM);
+    }
     RtXmlReaderMark* mark = (RtXmlReaderMark*)rtXmlRdStackGetTop(&pReader->mMarks);
-    if (mark == nullptr)
-        return LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
     if (withTags && pReader->mTokenMark >= 1) /* the start tag's "<" stands before its name */
         mark->pos = (uint32_t)(pReader->mTokenMark - 1);
 

@@ -14,6 +14,7 @@ static const uint32_t maxInt32 = 2147483647u, maxInt32_10 = 214748364u;
 
 typedef struct IntState {
     OSBOOL isSigned, started, negative;
+    OSBOOL anyDigit;
     uint64_t max, limit, magnitude;
 } IntState;
 
@@ -24,9 +25,10 @@ static int feedInt(void* state, const char* chunk, uint32_t len) {
         st->started = TRUE;
         if (chunk[0] == '+') {
             i = 1;
-        } else if (chunk[0] == '-' && st->isSigned) {
+        } else if (chunk[0] == '-') {
+            /* An unsigned type takes "-" before zeros only: -0 is 0. */
             st->negative = TRUE;
-            st->limit = st->max + 1;
+            st->limit = st->isSigned ? st->max + 1 : 0;
             i = 1;
         }
     }
@@ -34,7 +36,10 @@ static int feedInt(void* state, const char* chunk, uint32_t len) {
         char c = chunk[i];
         if (!rtXmlpIsDigit(c))
             return RTERR_INVCHAR;
+        st->anyDigit = TRUE;
         uint64_t d = (uint64_t)(c - '0');
+        if (st->negative && !st->isSigned && d != 0)
+            return RTERR_INVCHAR; /* a negative value for an unsigned type */
         if (st->magnitude > st->max / 10)
             return RTERR_TOOBIG;
         st->magnitude *= 10;
@@ -54,6 +59,8 @@ int rtXmlpDecIntValue(RtxContext* pctxt, OSBOOL isSigned, uint64_t max, uint64_t
     st.isSigned = isSigned;
     st.max = st.limit = max;
     int stat = rtXmlpReadValue(pctxt, feedInt, &st, nullptr);
+    if (stat == 0 && st.negative && !isSigned && !st.anyDigit)
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_INVCHAR); /* "-" alone is no unsigned value */
     stat = LOG_RTXMLPVALUE(pctxt, stat);
     if (stat != 0)
         return stat;

@@ -3,6 +3,7 @@
 #include "rtXmlpDecXSIAttr.h"
 
 #include "rtXmlNamespace.h"
+#include "rtXmlpDecBool.h"
 #include "rtXmlpDecXmlStr.h"
 #include "rtXmlpGetAttributeCount.h"
 #include "rtXmlpMatch.h"
@@ -80,6 +81,35 @@ int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs) {
 int rtXmlpDecXSIAttrs(RtxContext* pctxt) {
     int stat = rtXmlRdGetXSITypeAttr(rtXmlpReaderOf(pctxt), nullptr, nullptr, nullptr);
     return (stat < 0) ? LOG_RTERR(pctxt, stat) : stat;
+}
+
+int rtXmlpRefuseXSINil(RtxContext* pctxt) {
+    RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
+    if (XMLRD_KIND(pReader->mLastEvent.kind) != XMLRD_START_ELEMENT)
+        return 0;
+    int stat = 0;
+    uint32_t count = pReader->mAttrs.count;
+    for (uint32_t i = 0; i < count && stat == 0; i++) {
+        RtXmlAttrName attrName;
+        int16_t nsIndex = 0;
+        stat = rtXmlpSelectAttribute(pctxt, &attrName, &nsIndex, i);
+        if (stat < 0) {
+            stat = LOG_RTERR(pctxt, stat);
+            break;
+        }
+        if (nsIndex != XMLRD_NS_XSI || attrName.localName.length != 3 ||
+            memcmp(attrName.localName.value, "nil", 3) != 0)
+            continue;
+        OSBOOL nil = FALSE;
+        stat = rtXmlpDecBool(pctxt, &nil);
+        if (stat < 0)
+            stat = LOG_RTERR(pctxt, stat);
+        else if (nil)
+            stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+    }
+    /* The element's content is read next, not an attribute value. */
+    pReader->mDataMode = 0;
+    return stat;
 }
 
 /* TRUE when the fragment begins with text. */

@@ -24,6 +24,14 @@ int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs);
  * the status of a failed store. */
 int rtXmlpDecXSIAttrs(RtxContext* pctxt);
 
+/* Refuses a nil element: the records have no way to hold nil, so an
+ * element whose current start tag carries xsi:nil="true" (or "1") cannot
+ * be decoded unchanged. Returns 0 when the tag has no such attribute
+ * (xsi:nil="false" included), -14 (recorded) when it has, or the failure
+ * of reading the attribute (a value that is no boolean: -14). Afterwards
+ * no attribute is selected. */
+int rtXmlpRefuseXSINil(RtxContext* pctxt);
+
 /* Handles one attribute given by name: an "xsi" prefix with a local name
  * beginning with schemaLocation, noNamespaceSchemaLocation or type stores
  * its value in the XML information, nil is accepted; a name beginning

@@ -30,7 +30,9 @@ int rtXmlpMatchStartTag(RtxContext* pctxt, const char* elemLocalName, int16_t ns
     }
     RtXmlStrFrag name;
     int16_t nsIndex = 0;
-    rtXmlRdGetTagName(pReader, &name, &nsIndex);
+    int stat = rtXmlRdGetTagName(pReader, &name, &nsIndex);
+    if (stat < 0)
+        return stat;
     size_t expectedLen = strlen(elemLocalName);
     if ((nsidx == -1 || nsidx == 0 || nsidx == nsIndex) && name.length == expectedLen &&
         memcmp(name.value, elemLocalName, expectedLen) == 0) {

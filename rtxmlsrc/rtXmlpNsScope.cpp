@@ -79,6 +79,10 @@ static char* copyText(RtxContext* pctxt, const char* p, uint32_t n) {
     return text;
 }
 
+static void noMemory(RtxContext* pctxt, RtXmlReader* pReader) {
+    rtXmlRdFail(pReader, LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM));
+}
+
 void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader) {
     for (uint32_t i = 0; i < pReader->mAttrs.count; i++) {
         const RtXmlReaderAttr* attr =
@@ -89,8 +93,10 @@ void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader) {
         RtXmlpNsDecl* decl = (info == nullptr || !reserveBucket(pctxt, info))
                                  ? nullptr
                                  : (RtXmlpNsDecl*)rtxMemHeapAllocZ(pctxt, sizeof(RtXmlpNsDecl));
-        if (decl == nullptr)
+        if (decl == nullptr) {
+            noMemory(pctxt, pReader);
             return;
+        }
         decl->level = pReader->mLevel;
         decl->prefixLen = (attr->prefixLen > 0) ? attr->localNameLen : 0;
         decl->prefix =
@@ -102,6 +108,7 @@ void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader) {
             rtxMemHeapFreePtr(pctxt, decl->prefix);
             rtxMemHeapFreePtr(pctxt, decl->uri);
             rtxMemHeapFreePtr(pctxt, decl);
+            noMemory(pctxt, pReader);
             return;
         }
         uint32_t h = bucketOf(info, decl->prefix, decl->prefixLen);

@@ -45,7 +45,9 @@ int rtXmlpNextChildTag(RtxContext* pctxt, RtXmlReader* pReader, int32_t level, R
         if (event.kind == XMLRD_END_ELEMENT && event.level == level)
             return XML_OK_EOB;
     }
-    rtXmlRdGetTagName(pReader, pName, pNsIndex);
+    int stat = rtXmlRdGetTagName(pReader, pName, pNsIndex);
+    if (stat < 0)
+        return rtxErrSetData(pctxt, stat, module, __LINE__);
     /* Only a start tag one level down is a child; anything else is a tag
      * out of place (an unclosed child, or a closed parent). */
     if (event.kind != XMLRD_START_ELEMENT || event.level != level + 1) {

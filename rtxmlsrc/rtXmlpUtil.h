@@ -125,7 +125,9 @@ typedef struct RtXmlpNsDecl {
 } RtXmlpNsDecl;
 
 /* Records the declarations of the current start tag (just consumed, at the
- * reader's level). Memory shortage only leaves declarations out. */
+ * reader's level). Without memory for them -10 is recorded and the reader
+ * is left failed, so the decode ends at its next read rather than copying
+ * wildcard content without the declarations it needs. */
 void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader);
 /* Drops the declarations of elements deeper than level. */
 void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level);

@@ -1,7 +1,7 @@
 // The message-decoder emitter: one decoder per message in test table order,
 // and generation fails when the decoders written differ from the model's
 // count.
-#include "emitMessageDecoders.h"
+#include "emit.h"
 #include "model.h"
 
 #include <gtest/gtest.h>

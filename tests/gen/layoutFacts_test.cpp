@@ -1,8 +1,10 @@
 // The resolved facts of the schema model that every emitter reads: the
 // kind table, and per member its name, namespace row, white-space mode,
 // restriction, number format and enumeration table.
+#include "emit.h"
 #include "layout.h"
 #include "model.h"
+#include "names.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,83 @@ TEST(LayoutFacts, RestrictionsFormatsAndEnumerationsAreResolved) {
     EXPECT_EQ(nullptr, plain.simple);
     EXPECT_EQ(nullptr, plain.format);
     EXPECT_EQ(nullptr, plain.enumType);
+}
+
+// One rule gives the bounds a value must keep, to the encoders (which fail
+// on "value <breaks> bound") and to the decoders (which pass on "value
+// <keeps> bound"): the bounds of the built-in type first, then the
+// restriction's own range facets; patterns and lengths are no bounds.
+TEST(LayoutFacts, RangeBoundsOfBuiltinTypesAndRestrictions) {
+    auto show = [](const std::vector<RangeBound>& bounds) {
+        std::string out;
+        for (const RangeBound& b : bounds) {
+            out += b.facet + "=" + b.value + " keeps " + b.keeps + " breaks " + b.breaks + "; ";
+        }
+        return out;
+    };
+    EXPECT_EQ("maxInclusive=0 keeps <= breaks >; ", show(rangeBounds("nonPositiveInteger")));
+    EXPECT_EQ("maxInclusive=-1 keeps <= breaks >; ", show(rangeBounds("negativeInteger")));
+    EXPECT_EQ("minInclusive=1 keeps >= breaks <; ", show(rangeBounds("positiveInteger")));
+    EXPECT_EQ("", show(rangeBounds("int")));
+    EXPECT_EQ("", show(rangeBounds("integer")));
+
+    const Schema& s = schema();
+    auto restriction = [&](const char* name) {
+        const SimpleType* st = s.findSimple(name);
+        EXPECT_NE(nullptr, st) << name;
+        return show(rangeBounds(localPart(st->base), st));
+    };
+    EXPECT_EQ("minExclusive=1 keeps > breaks <=; ", restriction("RestrictedMinExclusive"));
+    EXPECT_EQ("maxExclusive=3 keeps < breaks >=; ", restriction("RestrictedMaxExclusive"));
+    EXPECT_EQ("minInclusive=1 keeps >= breaks <; ",
+              restriction("PositiveIntegerSimpleTypePattern"));
+    EXPECT_EQ("", restriction("RestrictedMaxLength"));
+
+    SimpleType both{
+        "B", "xsd:negativeInteger", {{"minInclusive", "-9"}, {"pattern", "\\d"}}, "", {}};
+    EXPECT_EQ("maxInclusive=-1 keeps <= breaks >; minInclusive=-9 keeps >= breaks <; ",
+              show(rangeBounds("negativeInteger", &both)));
+}
+
+// Each pattern text of the model is one object, defined by the records
+// module and used by the encoders and the decoders alike, so the pattern
+// cache of a context compiles it once.
+TEST(LayoutFacts, EachPatternTextIsOneConstantOfTheRecordsModule) {
+    const Schema& s = schema();
+    const Model& model = *s.model;
+    std::map<std::string, std::string> byModule; /* module -> all its text */
+    for (const Emitter& e : emitters(model)) {
+        for (const GeneratedFile& f : e.emit(s, EmitOptions{})) {
+            byModule[e.module] += f.text;
+        }
+    }
+    ASSERT_FALSE(s.patterns.empty());
+    /* every definition of a text constant: const char <name>[] = "..." */
+    const std::string open = "const char ";
+    for (const auto& [module, text] : byModule) {
+        for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+            size_t end = text.find("[] = \"", at);
+            if (end == std::string::npos || text.find('\n', at) < end) {
+                continue;
+            }
+            std::string name = text.substr(at + open.size(), end - at - open.size());
+            bool pattern = name.find("PATTERN") != std::string::npos;
+            EXPECT_TRUE(!pattern || module == model.module) << name << " defined in " << module;
+        }
+    }
+    for (const PatternConst& p : s.patterns) {
+        SCOPED_TRACE(p.name);
+        EXPECT_NE(std::string::npos, byModule[model.module].find("const char " + p.name + "[] ="));
+    }
+    const std::string& dec = byModule[model.module + "Dec"];
+    const std::string& enc = byModule[model.module + "Enc"];
+    for (const char* simple : {"StringSimpleTypePattern", "DateSimpleTypePattern"}) {
+        const std::string& name = s.patternConst(s.findSimple(simple)->facets.at("pattern"));
+        EXPECT_NE(std::string::npos,
+                  dec.find("rtxMatchPattern(pctxt, pvalue->value, " + name + ")"))
+            << simple;
+        EXPECT_NE(std::string::npos, enc.find(name)) << simple;
+    }
 }
 
 } // namespace

@@ -10,27 +10,6 @@
 
 namespace {
 
-// Runs `run` over the document once per read size, with no reader yet:
-// the element decoders create it.
-void forEachRead(const std::string& doc, const std::function<void(DecSession&)>& run) {
-    for (uint32_t n : readSizes()) {
-        SCOPED_TRACE("maxRead " + std::to_string(n));
-        DecSession s(doc, n, false);
-        run(s);
-    }
-}
-
-std::string text(const RtXmlString& s) {
-    return s.value == nullptr ? "<null>" : s.value;
-}
-
-std::vector<std::string> items(const RtxDList& list) {
-    std::vector<std::string> out;
-    for (RtxDListNode* n = list.head; n != nullptr; n = n->next)
-        out.push_back(text(*(RtXmlString*)n->data));
-    return out;
-}
-
 // An echo element of the examples namespace holding one child.
 std::string upperFirst(const std::string& s) {
     return s.empty() ? s : std::string(1, (char)std::toupper((unsigned char)s[0])) + s.substr(1);
@@ -325,7 +304,7 @@ TEST(DecBuiltin, TokenListsSplitAtWhiteSpaceAndMayBeEmpty) {
     forEachRead(echoOf("echoNMTOKENSElement", "NMTOKENSElement", " a b  c\t"), [](DecSession& s) {
         echoNMTOKENSElement_ELEM v{};
         ASSERT_EQ(0, XmlD_echoNMTOKENSElement(s.pctxt, &v));
-        EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), items(v.NMTOKENSElement));
+        EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), texts(v.NMTOKENSElement));
     });
     forEachRead(echoOf("echoIDREFSElement", "IDREFSElement", ""), [](DecSession& s) {
         echoIDREFSElement_ELEM v{};
@@ -339,7 +318,7 @@ TEST(DecBuiltin, TokenListsSplitAtWhiteSpaceAndMayBeEmpty) {
             ASSERT_EQ(0, XmlD_echoENTITIESAttribute(s.pctxt, &v));
             EXPECT_TRUE(v.ENTITIESAttribute.presence.hasENTITIES);
             EXPECT_FALSE(v.ENTITIESAttribute.presence.hasText);
-            EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), items(v.ENTITIESAttribute.ENTITIES));
+            EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), texts(v.ENTITIESAttribute.ENTITIES));
         });
 }
 

@@ -1,19 +1,15 @@
 // The corpus round trip: every request of the corpus is decoded by its
 // test's request decoder in a fresh request context through a memory
-// stream, as the server does; when the encoders are built, the record is
-// encoded again with the test's response encoder into a server context's
-// encode buffer, and the reply's echo element must equal the request's by
-// schema type. A request may instead be refused (the decode fails) when
-// data/refused.txt lists it with its reason; an unlisted refusal, or a
-// listed request that is echoed, fails. Prints the counts.
+// stream, as the server does; the record is encoded again with the test's
+// response encoder into a server context's encode buffer, and the reply's
+// echo element must equal the request's by schema type. Decoder and encoder
+// are the server's own, from its test table. A request may instead be refused (the decode fails)
+// when data/refused.txt lists it with its reason; an unlisted refusal, or a listed request that is
+// echoed, fails. Prints the counts.
 #include "decCorpusUtil.h"
 #include "decTestUtil.h"
 
-#include "examplesWSDLDecMsg.h"
-#if defined(RT_HAVE_ENCODERS) && __has_include("examplesWSDLEnc.h")
-#include "examplesWSDLEnc.h"
-#define RT_ROUND_TRIP 1
-#endif
+#include "echoTests.h"
 
 #include "rtXmlContext.h"
 #include "rtxStreamMemory.h"
@@ -22,35 +18,6 @@
 #include <memory>
 
 namespace {
-
-// One test's message functions, over an untyped record.
-struct Codec {
-    const char* name;
-    size_t size;
-    int (*decode)(RtxContext*, void*);
-    int (*encode)(RtxContext*, void*); // null while the encoders are not built
-};
-
-#ifdef RT_ROUND_TRIP
-#define ENCODER(T)                                                                                 \
-    [](RtxContext* c, void* p) {                                                                   \
-        return XmlEnc_Echo##T##ResponseMessage(c, static_cast<Echo##T##ResponseMessage*>(p));      \
-    }
-#else
-#define ENCODER(T) nullptr
-#endif
-
-#define CODEC(T)                                                                                   \
-    Codec{#T, sizeof(Echo##T##RequestMessage),                                                     \
-          [](RtxContext* c, void* p) {                                                             \
-              return XmlDec_Echo##T##RequestMessage(c, static_cast<Echo##T##RequestMessage*>(p));  \
-          },                                                                                       \
-          ENCODER(T)},
-
-const std::vector<Codec>& codecs() {
-    static const std::vector<Codec> table = {EXAMPLESWSDLDECMSG_TESTS(CODEC)};
-    return table;
-}
 
 // The error listing of a context, as the server prints it.
 std::string listing(RtxContext* pctxt) {
@@ -69,11 +36,11 @@ struct Counts {
     int mixedTextDropped = 0;
 };
 
-TEST(CorpusRoundTrip, CodecTableFollowsTheModelsTestTable) {
+TEST(CorpusRoundTrip, ServerTableFollowsTheModelsTestTable) {
     const auto& tests = examplesSchema().model->tests;
-    ASSERT_EQ(tests.size(), codecs().size());
+    ASSERT_EQ(tests.size(), static_cast<size_t>(ECHO_TEST_COUNT));
     for (size_t i = 0; i < tests.size(); i++) {
-        EXPECT_EQ(tests[i].name, codecs()[i].name);
+        EXPECT_EQ(tests[i].name, testlist[i]);
     }
 }
 
@@ -91,7 +58,7 @@ TEST(CorpusRoundTrip, EveryRequestIsEchoedEqualOrRefusedWithItsReason) {
         n.files++;
         int row = testRow(f.test);
         ASSERT_GE(row, 0) << "no test " << f.test;
-        const Codec& codec = codecs()[static_cast<size_t>(row)];
+        const EchoTest& dispatch = echoTests[row];
         auto listed = refused.find(f.name);
         if (listed != refused.end()) {
             listedSeen[f.name] = true;
@@ -104,8 +71,8 @@ TEST(CorpusRoundTrip, EveryRequestIsEchoedEqualOrRefusedWithItsReason) {
         ASSERT_EQ(0, rtxStreamMemoryCreateReader(&req, (const uint8_t*)f.text.data(),
                                                  (uint32_t)f.text.size()));
         std::unique_ptr<std::max_align_t[]> record(
-            new std::max_align_t[codec.size / sizeof(std::max_align_t) + 1]);
-        int stat = codec.decode(&req, record.get());
+            new std::max_align_t[dispatch.recordSize / sizeof(std::max_align_t) + 1]);
+        int stat = dispatch.decode(&req, record.get());
         if (stat != 0) {
             n.refused++;
             EXPECT_NE(listed, refused.end())
@@ -117,16 +84,13 @@ TEST(CorpusRoundTrip, EveryRequestIsEchoedEqualOrRefusedWithItsReason) {
         EXPECT_EQ(listed, refused.end())
             << "listed as refused (" << listed->second << ") but decoded";
 
-        std::string reply = f.text; // without encoders: the request against itself
-#ifdef RT_ROUND_TRIP
         RtxContext srv;
         ASSERT_EQ(0, rtXmlInitContext(&srv));
         ASSERT_EQ(0, rtXmlSetEncBufPtr(&srv, nullptr, 0));
-        stat = codec.encode(&srv, record.get());
+        stat = dispatch.encode(&srv, record.get());
         EXPECT_EQ(0, stat) << "encode failed:\n" << listing(&srv);
-        reply = stat == 0 ? std::string((const char*)srv.buffer.data) : std::string();
+        std::string reply = stat == 0 ? std::string((const char*)srv.buffer.data) : std::string();
         rtxFreeContext(&srv);
-#endif
         rtxFreeContext(&req);
 
         std::string d = cmp.compareDocuments(f.test, f.text, reply);
@@ -141,14 +105,9 @@ TEST(CorpusRoundTrip, EveryRequestIsEchoedEqualOrRefusedWithItsReason) {
         EXPECT_TRUE(seen) << "refused.txt lists " << name << ", which is not in the corpus";
     }
     n.mixedTextDropped = cmp.mixedTextDropped();
-#ifdef RT_ROUND_TRIP
-    const char* mode = "decoded and encoded again";
-#else
-    const char* mode = "decoded (no encoders built: each request compared with itself)";
-#endif
-    std::printf("corpus round trip, %s: %d files, %d echoed equal, %d refused, %d different; "
-                "mixed-content text passed over in %d\n",
-                mode, n.files, n.equal, n.refused, n.different, n.mixedTextDropped);
+    std::printf("corpus round trip, decoded and encoded again: %d files, %d echoed equal, "
+                "%d refused, %d different; mixed-content text passed over in %d\n",
+                n.files, n.equal, n.refused, n.different, n.mixedTextDropped);
 }
 
 } // namespace

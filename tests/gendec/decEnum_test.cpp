@@ -19,18 +19,16 @@ void checkEnum(const char* echo, const char* child, int (*decode)(RtxContext*, R
                const std::vector<EnumCase>& cases) {
     for (const EnumCase& c : cases) {
         SCOPED_TRACE(std::string(echo) + " '" + c.content + "'");
-        for (uint32_t n : readSizes()) {
-            SCOPED_TRACE("maxRead " + std::to_string(n));
-            DecSession s(echoDoc(echo, elem(child, c.content)), n, false);
-            Rec v{};
-            EXPECT_EQ(c.stat, decode(s.pctxt, &v));
-            if (c.stat == 0) {
-                EXPECT_EQ(c.want, (int64_t)value(v));
-                continue;
-            }
-            EXPECT_EQ(c.stat, s.newestStatus());
-            EXPECT_EQ(c.parms, s.parms());
-        }
+        decodeEach<Rec>(echoDoc(echo, elem(child, c.content)), decode,
+                        [&](int stat, Rec& v, DecSession& s) {
+                            EXPECT_EQ(c.stat, stat);
+                            if (c.stat == 0) {
+                                EXPECT_EQ(c.want, (int64_t)value(v));
+                                return;
+                            }
+                            EXPECT_EQ(c.stat, s.newestStatus());
+                            EXPECT_EQ(c.parms, s.parms());
+                        });
     }
 }
 

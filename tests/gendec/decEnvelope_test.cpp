@@ -601,13 +601,24 @@ TEST(MessageDecoder, TruncatedDocumentsEndWithEndOfFile) {
     }
 }
 
-// Input that cannot begin a document fails at the envelope's start tag,
-// with the decoder's entry on whatever the reader reported.
+// Input that cannot begin a document fails at the envelope's start tag
+// with the reader's status (-201 not well-formed, -206 cut off inside a
+// comment), never with -1, and the decoder's entry on it.
 TEST(MessageDecoder, NotXmlFailsAtTheEnvelope) {
-    for (const char* doc : {"hello", "\x01<s:Envelope/>", "]]>"}) {
-        SCOPED_TRACE(doc);
-        Outcome o = decode(doc, 0, XmlDec_EchoStringElementRequestMessage);
-        EXPECT_LT(o.status, 0);
+    const struct {
+        const char* doc;
+        int status;
+    } cases[] = {{"hello", XML_E_INVSYMBOL},
+                 {"\x01<s:Envelope/>", XML_E_INVSYMBOL},
+                 {"]]>", XML_E_INVSYMBOL},
+                 {"<!-- cut", XML_E_UNEXPEOF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc);
+        Outcome o = decode(c.doc, 0, XmlDec_EchoStringElementRequestMessage);
+        EXPECT_EQ(c.status, o.status);
+        ASSERT_FALSE(o.statuses.empty());
+        EXPECT_EQ(c.status, o.statuses.back());
+        EXPECT_EQ(std::string::npos, o.message.find("Encode buffer overflow")) << o.message;
         EXPECT_EQ(kNoValue, o.value);
         EXPECT_EQ("examplesWSDLDec", o.firstStackModule);
         EXPECT_NE(std::string::npos,

@@ -32,18 +32,16 @@ void checkFacet(const char* echo, const char* child, int (*decode)(RtxContext*, 
                 const std::vector<FacetCase>& cases) {
     for (const FacetCase& c : cases) {
         SCOPED_TRACE(std::string(echo) + " '" + c.content + "'");
-        for (uint32_t n : readSizes()) {
-            SCOPED_TRACE("maxRead " + std::to_string(n));
-            DecSession s(echoDoc(echo, elem(child, c.content)), n, false);
-            Rec v{};
-            EXPECT_EQ(c.stat, decode(s.pctxt, &v));
-            if (c.stat == 0) {
-                EXPECT_EQ(c.want, show(value(v)));
-            } else if (c.stat == -35 || c.stat == -16) {
-                EXPECT_EQ(c.stat, s.newestStatus());
-                EXPECT_EQ(c.parms, s.parms());
-            }
-        }
+        decodeEach<Rec>(echoDoc(echo, elem(child, c.content)), decode,
+                        [&](int stat, Rec& v, DecSession& s) {
+                            EXPECT_EQ(c.stat, stat);
+                            if (c.stat == 0) {
+                                EXPECT_EQ(c.want, show(value(v)));
+                            } else if (c.stat == -35 || c.stat == -16) {
+                                EXPECT_EQ(c.stat, s.newestStatus());
+                                EXPECT_EQ(c.parms, s.parms());
+                            }
+                        });
     }
 }
 

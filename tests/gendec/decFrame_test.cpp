@@ -9,24 +9,6 @@
 
 namespace {
 
-std::string text(const RtXmlString& s) {
-    return s.value == nullptr ? "<null>" : s.value;
-}
-
-// Decodes the document with the element decoder once per read size and
-// hands the record and the session to `check`.
-template <class Rec>
-void decodeEach(const std::string& doc, int (*decode)(RtxContext*, Rec*),
-                const std::function<void(int, Rec&, DecSession&)>& check) {
-    for (uint32_t n : readSizes()) {
-        SCOPED_TRACE("maxRead " + std::to_string(n));
-        DecSession s(doc, n, false);
-        Rec v{};
-        int stat = decode(s.pctxt, &v);
-        check(stat, v, s);
-    }
-}
-
 TEST(DecFrame, RequiredAttributeIsReportedMissingEvenWithoutAttributes) {
     for (const char* attrs : {"", "id='d1'"}) {
         SCOPED_TRACE(attrs);

@@ -119,4 +119,100 @@ TEST(DecStructNoMemory, RunsAndWildcardsFailRatherThanLoseItems) {
                          });
 }
 
+// Fails the n-th system allocation or reallocation of any size from now
+// on: the reader's stacks (marks included) run out as well.
+struct FailAnyNth {
+    static long& left() {
+        static long n = -1;
+        return n;
+    }
+    static bool& hit() {
+        static bool h = false;
+        return h;
+    }
+    static bool take() {
+        if (left() >= 0 && left()-- == 0) {
+            hit() = true;
+            return false;
+        }
+        return true;
+    }
+    static void* failMalloc(size_t size) {
+        return take() ? malloc(size) : nullptr;
+    }
+    static void* failRealloc(void* p, size_t size) {
+        return take() ? realloc(p, size) : nullptr;
+    }
+    explicit FailAnyNth(long n) {
+        left() = n;
+        hit() = false;
+        rtxMemSetAllocFuncs(failMalloc, failRealloc, free);
+    }
+    ~FailAnyNth() {
+        rtxMemSetAllocFuncs(malloc, realloc, free);
+        left() = -1;
+    }
+    FailAnyNth(const FailAnyNth&) = delete;
+    FailAnyNth& operator=(const FailAnyNth&) = delete;
+};
+
+// Decodes with the n-th allocation failed, n = 0, 1, ... until a run meets
+// no failure: each run ends in -10 or in the complete record, and none
+// reaches an assertion (a mark that was never saved used to be read).
+template <typename E>
+void everyAllocationFailsWithNoMemory(
+    const char* echo, int (*init)(RtxContext*, E*), int (*decode)(RtxContext*, E*),
+    const std::string& content,
+    const typename NotDeduced<std::function<bool(E&)>>::type& complete) {
+    for (uint32_t maxRead : readSizes()) {
+        for (long n = 0; n < 10000; n++) {
+            SCOPED_TRACE("read size " + std::to_string(maxRead) + ", allocation " +
+                         std::to_string(n));
+            DecSession s(echoDoc(echo, content), maxRead);
+            s.pctxt->pMemHeap->flags |= RTXHEAP_ALL_RAW;
+            E v;
+            std::memset(&v, 0, sizeof v);
+            int stat = 0;
+            bool hit = false;
+            {
+                FailAnyNth fail(n);
+                stat = s.element(echo, [&](RtxContext* c) {
+                    init(c, &v);
+                    return decode(c, &v);
+                });
+                hit = FailAnyNth::hit();
+            }
+            if (stat == 0) {
+                EXPECT_TRUE(complete(v)) << "an allocation failure was reported as success";
+            } else {
+                EXPECT_EQ(RTERR_NOMEM, stat);
+            }
+            if (!hit) {
+                EXPECT_EQ(0, stat);
+                break;
+            }
+        }
+    }
+}
+
+TEST(DecStructNoMemory, MarkedReadsFailWithNoMemory) {
+    for (const char* content : {"42", "4x2", "", "<!--c-->"}) {
+        SCOPED_TRACE(content);
+        std::string want = content[0] == '<' ? "" : content;
+        everyAllocationFailsWithNoMemory(ECHO(UnionMemberTypes), elem("unionMemberTypes", content),
+                                         [&](echoUnionMemberTypes_ELEM& v) {
+                                             const UnionMemberTypes& u = v.unionMemberTypes;
+                                             return want == "42"
+                                                        ? u.t == 1 && u.u.int_ == 42
+                                                        : u.t == 2 && text(u.u.string) == want;
+                                         });
+    }
+    everyAllocationFailsWithNoMemory(
+        ECHO(AnyTypeElement), elem("anyTypeElement", "<a x='1'>t<b/></a>"),
+        [](echoAnyTypeElement_ELEM& v) {
+            // the copy carries the default namespace declared outside it
+            return text(v.anyTypeElement) == "<a xmlns=\"" + examplesNs() + "\" x='1'>t<b/></a>";
+        });
+}
+
 } // namespace

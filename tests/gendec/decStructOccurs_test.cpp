@@ -34,31 +34,20 @@ Texts expectedPairs(const char* first, const char* second, int n) {
 }
 
 TEST(DecStructOccurs, SequenceMinOccurs1HoldsExactlyOne) {
-    const struct {
-        int items;
-        int status;
-        Texts parms;
-        uint32_t n;
-    } cases[] = {
-        {0, -16, {"SequenceMinOccurs1.n", "0"}, 0},
-        {1, 0, {}, 1},
-        {2, -8, {}, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.items);
-        std::string items;
-        for (int i = 0; i < c.items; i++)
-            items += elem("sequenceMinOccurs1item", "x");
-        decodeEcho(ECHO(SequenceMinOccurs1), elem("sequenceMinOccurs1", items.c_str()),
-                   [&](DecSession& s, echoSequenceMinOccurs1_ELEM& v, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(c.n, v.sequenceMinOccurs1.n);
-                       if (stat != 0) {
-                           EXPECT_EQ(Statuses{c.status}, s.statuses());
-                           EXPECT_EQ(c.parms, s.parms());
-                       }
-                   });
-    }
+    checkCountCases(
+        ECHO(SequenceMinOccurs1),
+        {
+            {0, -16, {"SequenceMinOccurs1.n", "0"}, 0},
+            {1, 0, {}, 1},
+            {2, -8, {}, 0},
+        },
+        [](int n) {
+            std::string items;
+            for (int i = 0; i < n; i++)
+                items += elem("sequenceMinOccurs1item", "x");
+            return elem("sequenceMinOccurs1", items.c_str());
+        },
+        [](const echoSequenceMinOccurs1_ELEM& v) { return v.sequenceMinOccurs1.n; });
 }
 
 TEST(DecStructOccurs, GroupListsCountTheirOccurrences) {

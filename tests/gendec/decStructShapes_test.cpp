@@ -249,60 +249,38 @@ Texts values(int n) {
 }
 
 TEST(DecStructRepeat, ItemColors2HoldsExactlyTwo) {
-    const struct {
-        int items;
-        int status;
-        Texts parms;
-        uint32_t n;
-    } cases[] = {
-        {1, -16, {"ItemColors2.n", "1"}, 1},
-        {2, 0, {}, 2},
-        {3, -8, {}, 0}, // n keeps the value it had
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.items);
-        decodeEcho(ECHO(ElementMinOccurs2MaxOccurs2),
-                   elem("itemColors2", repeat("itemColor", c.items).c_str()),
-                   [&](DecSession& s, echoElementMinOccurs2MaxOccurs2_ELEM& v, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(c.n, v.itemColors2.n);
-                       if (stat != 0) {
-                           EXPECT_EQ(Statuses{c.status}, s.statuses());
-                           EXPECT_EQ(c.parms, s.parms());
-                       } else {
-                           EXPECT_EQ("v1", text(v.itemColors2._elemArray[0]));
-                           EXPECT_EQ("v2", text(v.itemColors2._elemArray[1]));
-                       }
-                   });
-    }
+    checkCountCases(
+        ECHO(ElementMinOccurs2MaxOccurs2),
+        {
+            {1, -16, {"ItemColors2.n", "1"}, 1},
+            {2, 0, {}, 2},
+            {3, -8, {}, 0}, // n keeps the value it had
+        },
+        [](int n) { return elem("itemColors2", repeat("itemColor", n).c_str()); },
+        [](const echoElementMinOccurs2MaxOccurs2_ELEM& v) { return v.itemColors2.n; },
+        [](const CountCase&, echoElementMinOccurs2MaxOccurs2_ELEM& v, int stat) {
+            if (stat == 0) {
+                EXPECT_EQ("v1", text(v.itemColors2._elemArray[0]));
+                EXPECT_EQ("v2", text(v.itemColors2._elemArray[1]));
+            }
+        });
 }
 
 TEST(DecStructRepeat, SummerHoldsOneToFour) {
-    const struct {
-        int items;
-        int status;
-        Texts parms;
-        uint32_t n;
-    } cases[] = {
-        {0, -16, {"Summer.n", "0"}, 0},
-        {1, 0, {}, 1},
-        {4, 0, {}, 4},
-        {5, -8, {}, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.items);
-        decodeEcho(ECHO(ElementMaxOccursFinite), elem("summer", repeat("mnth", c.items).c_str()),
-                   [&](DecSession& s, echoElementMaxOccursFinite_ELEM& v, int stat) {
-                       EXPECT_EQ(c.status, stat);
-                       EXPECT_EQ(c.n, v.summer.n);
-                       if (stat != 0) {
-                           EXPECT_EQ(Statuses{c.status}, s.statuses());
-                           EXPECT_EQ(c.parms, s.parms());
-                       }
-                       for (uint32_t i = 0; i < v.summer.n && i < 4; i++)
-                           EXPECT_EQ(values(c.items)[i], text(v.summer._elemArray[i]));
-                   });
-    }
+    checkCountCases(
+        ECHO(ElementMaxOccursFinite),
+        {
+            {0, -16, {"Summer.n", "0"}, 0},
+            {1, 0, {}, 1},
+            {4, 0, {}, 4},
+            {5, -8, {}, 0},
+        },
+        [](int n) { return elem("summer", repeat("mnth", n).c_str()); },
+        [](const echoElementMaxOccursFinite_ELEM& v) { return v.summer.n; },
+        [](const CountCase& c, echoElementMaxOccursFinite_ELEM& v, int) {
+            for (uint32_t i = 0; i < v.summer.n && i < 4; i++)
+                EXPECT_EQ(values(c.items)[i], text(v.summer._elemArray[i]));
+        });
 }
 
 // Lists of text items, with and without a lower bound, and lists of
@@ -377,7 +355,8 @@ TEST(DecStructUnion, IntegerFirstThenText) {
     } cases[] = {
         {" 42 ", 1, 42, nullptr}, {"-7", 1, -7, nullptr},
         {"4x2", 2, 0, "4x2"},     {"123456789012", 2, 0, "123456789012"},
-        {nullptr, 2, 0, ""},
+        {nullptr, 2, 0, ""},      {"", 2, 0, ""},
+        {"<!-- c -->", 2, 0, ""}, {"<?pi x?>", 2, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content == nullptr ? "empty" : c.content);
@@ -413,6 +392,59 @@ TEST(DecStructUnion, EarlierErrorsSurviveTheTextAlternative) {
             EXPECT_EQ(Statuses{RTERR_BADVALUE}, s.statuses());
             EXPECT_EQ(Texts{"earlier"}, s.parms());
         }
+    }
+}
+
+// ---------------------------------------------------------------- nil
+
+// The records hold no nil: a nillable element that says xsi:nil="true" (or
+// "1") is refused with -14 rather than echoed as an empty value; "false"
+// and "0" decode as before, and so does a nil on an element that is not
+// nillable (firstName) or a "nil" attribute of another namespace.
+TEST(DecStructNil, NilOnANillableElementIsRefused) {
+    const std::string xsi = "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' ";
+    const struct {
+        std::string firstAttrs, middleAttrs;
+        const char* middle; // content of middleName, null for <middleName/>
+        int status;
+    } cases[] = {
+        {"", xsi + "xsi:nil='true'", nullptr, RTERR_BADVALUE},
+        {"", xsi + "xsi:nil='1'", nullptr, RTERR_BADVALUE},
+        {"", xsi + "xsi:nil=' true '", "", RTERR_BADVALUE},
+        {"", xsi + "a='1' xsi:nil='true'", "", RTERR_BADVALUE},
+        {"", xsi + "xsi:nil='maybe'", "J", RTERR_BADVALUE},
+        {"", xsi + "xsi:nil='false'", "J", 0},
+        {"", xsi + "xsi:nil='0'", "J", 0},
+        {"", "xmlns:x='urn:x' x:nil='true'", "J", 0},
+        {"", "", "J", 0},
+        {xsi + "xsi:nil='true'", "", "J", 0},
+    };
+    for (const auto& c : cases) {
+        std::string content = elem("firstName", "P", c.firstAttrs) +
+                              elem("middleName", c.middle, c.middleAttrs) + elem("lastName", "D");
+        SCOPED_TRACE(content);
+        auto check = [&](DecSession& s, int stat, const RtXmlString& middle) {
+            EXPECT_EQ(c.status, stat);
+            if (c.status == 0) {
+                EXPECT_EQ(c.middle == nullptr ? "" : c.middle, text(middle));
+                EXPECT_EQ(Statuses{}, s.statuses());
+            } else {
+                EXPECT_EQ(c.status, s.statuses().front());
+                ASSERT_NE(nullptr, s.newest());
+                ASSERT_NE(nullptr, s.newest()->elemName);
+                EXPECT_NE(std::string::npos, std::string(s.newest()->elemName).find("middleName"))
+                    << s.newest()->elemName;
+            }
+        };
+        decodeEcho(ECHO(NillableElement), elem("nillableMiddleName", content.c_str()),
+                   [&](DecSession& s, echoNillableElement_ELEM& v, int stat) {
+                       check(s, stat, v.nillableMiddleName.middleName);
+                   });
+        decodeEcho(ECHO(NillableOptionalElement),
+                   elem("nillableOptionalMiddleName", content.c_str()),
+                   [&](DecSession& s, echoNillableOptionalElement_ELEM& v, int stat) {
+                       check(s, stat, v.nillableOptionalMiddleName.middleName);
+                   });
     }
 }
 

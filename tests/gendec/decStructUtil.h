@@ -40,19 +40,6 @@ void decodeEcho(const char* echo, int (*init)(RtxContext*, E*), int (*decode)(Rt
     }
 }
 
-/* The text of a string value, "<null>" for none. */
-inline std::string text(const RtXmlString& s) {
-    return s.value == nullptr ? "<null>" : s.value;
-}
-
-/* The texts of a list of RtXmlString items. */
-inline std::vector<std::string> texts(const RtxDList& list) {
-    std::vector<std::string> out;
-    for (RtxDListNode* n = list.head; n != nullptr; n = n->next)
-        out.push_back(text(*(const RtXmlString*)n->data));
-    return out;
-}
-
 /* The prefixes and URIs of a list of namespace declarations, as
  * "prefix=uri" ("" for the default declaration). */
 inline std::vector<std::string> declarations(const RtxDList& list) {
@@ -74,6 +61,41 @@ inline void expectOnlyError(DecSession& s, int stat, int status, const Texts& pa
     EXPECT_EQ(status, stat);
     EXPECT_EQ(Statuses{status}, s.statuses());
     EXPECT_EQ(parms, s.parms());
+}
+
+/* One case of a bounded repetition: `items` occurrences decode with
+ * `status` (its only error, with these text parameters) and leave the
+ * count n. */
+struct CountCase {
+    int items;
+    int status;
+    Texts parms;
+    uint32_t n;
+};
+
+/* Decodes each case's content (made from its number of items) through the
+ * wrapper decoder and checks the status, the error and the count that
+ * `count` reads; `more` may check a record further. */
+template <typename E>
+void checkCountCases(
+    const char* echo, int (*init)(RtxContext*, E*), int (*decode)(RtxContext*, E*),
+    const std::vector<CountCase>& cases, const std::function<std::string(int)>& content,
+    const typename NotDeduced<std::function<uint32_t(const E&)>>::type& count,
+    const typename NotDeduced<std::function<void(const CountCase&, E&, int)>>::type& more = {}) {
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.items);
+        decodeEcho(echo, init, decode, content(c.items), [&](DecSession& s, E& v, int stat) {
+            EXPECT_EQ(c.status, stat);
+            EXPECT_EQ(c.n, count(v));
+            if (stat != 0) {
+                EXPECT_EQ(Statuses{c.status}, s.statuses());
+                EXPECT_EQ(c.parms, s.parms());
+            }
+            if (more) {
+                more(c, v, stat);
+            }
+        });
+    }
 }
 
 /* True when text is a well-formed XML document, namespaces included. */

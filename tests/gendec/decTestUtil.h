@@ -110,4 +110,40 @@ struct DecSession {
     }
 };
 
+/* Runs `run` over the document once per read size, with no reader yet:
+ * the element decoders XmlD_ create it. */
+inline void forEachRead(const std::string& doc, const std::function<void(DecSession&)>& run) {
+    for (uint32_t n : readSizes()) {
+        SCOPED_TRACE("maxRead " + std::to_string(n));
+        DecSession s(doc, n, false);
+        run(s);
+    }
+}
+
+/* Decodes the document with the element decoder XmlD_ once per read size,
+ * each time into a zeroed record, and hands check the status, the record
+ * and the session (its errors). */
+template <class Rec>
+void decodeEach(const std::string& doc, int (*decode)(RtxContext*, Rec*),
+                const std::function<void(int, Rec&, DecSession&)>& check) {
+    forEachRead(doc, [&](DecSession& s) {
+        Rec v{};
+        int stat = decode(s.pctxt, &v);
+        check(stat, v, s);
+    });
+}
+
+/* The text of a string value, "<null>" for none. */
+inline std::string text(const RtXmlString& s) {
+    return s.value == nullptr ? "<null>" : s.value;
+}
+
+/* The texts of a list of RtXmlString items. */
+inline std::vector<std::string> texts(const RtxDList& list) {
+    std::vector<std::string> out;
+    for (RtxDListNode* n = list.head; n != nullptr; n = n->next)
+        out.push_back(text(*(const RtXmlString*)n->data));
+    return out;
+}
+
 #endif

@@ -1,6 +1,7 @@
 /* Tests of tag matching, the table-driven element lookups and the
  * attribute phase, each read through a memory stream in one piece and one
  * byte per read. */
+#include "../core/rtxNoMemory.h"
 #include "pullTestUtil.h"
 #include "rtXmlNamespace.h"
 #include "rtXmlpUtil.h"
@@ -145,6 +146,98 @@ TEST(PullMatch, MarkRewindReadsValueTwice) {
         EXPECT_EQ(0, rtXmlpDecInt(s.pctxt, &v));
         EXPECT_EQ(42, v);
         EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+    });
+}
+
+// A value read that fails at the element's end tag (empty content, or only
+// a comment or processing instruction) is taken back whole by the rewind:
+// the text read after it sees the same element, whose end tag then closes
+// it, and the document goes on. The element before "a" leaves its last
+// chunk flag set, the attribute of the second form clears it.
+TEST(PullMatch, RewindTakesBackTheEndTagOfAFailedRead) {
+    for (const char* content : {"", "<!--c-->", "<?p x?>", "<!--c--><?p x?>"}) {
+        for (const char* attrs : {"", " k='v'"}) {
+            std::string doc =
+                std::string("<r><x>1</x><a") + attrs + ">" + content + "</a><b>7</b></r>";
+            SCOPED_TRACE(doc);
+            forEachReadSize(doc, [](PullSession& s) {
+                ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+                ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "x", 0));
+                int32_t v = 5;
+                ASSERT_EQ(0, rtXmlpDecInt(s.pctxt, &v));
+                ASSERT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+                ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
+                RtXmlReader* r = rtXmlpReaderOf(s.pctxt);
+                int32_t level = r->mLevel;
+                rtXmlpMarkPos(s.pctxt);
+                EXPECT_EQ(RTERR_INVFORMAT, rtXmlpDecInt(s.pctxt, &v));
+                rtXmlpRewindToMarkedPos(s.pctxt);
+                EXPECT_EQ(level, r->mLevel);
+                rtxErrReset(s.pctxt);
+                const char* text = nullptr;
+                ASSERT_EQ(0, rtXmlpDecDynUTF8Str(s.pctxt, &text));
+                EXPECT_STREQ("", text);
+                rtXmlpResetMarkedPos(s.pctxt);
+                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+                ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "b", 0));
+                EXPECT_EQ(0, rtXmlpDecInt(s.pctxt, &v));
+                EXPECT_EQ(7, v);
+                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+                EXPECT_EQ(errorStatuses(s.pctxt), std::vector<int>{});
+                EXPECT_EQ("", nameStack(s.pctxt));
+            });
+        }
+    }
+}
+
+// A mark that finds no memory fails the read with -10 and leaves the marks
+// saved before it alone: the rewind and the reset that belong to it touch
+// none of them. Nothing asserts.
+TEST(PullMatch, MarkWithoutMemoryFailsTheRead) {
+    forEachReadSize("<r><a>42</a></r>", [](PullSession& s) {
+        s.pctxt->pMemHeap->flags |= RTXHEAP_ALL_RAW;
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
+        RtXmlReader* r = rtXmlpReaderOf(s.pctxt);
+        rtXmlpMarkPos(s.pctxt); /* an older mark, then the stack filled */
+        while (r->mMarks.count < r->mMarks.capacity)
+            rtXmlpMarkPos(s.pctxt);
+        uint32_t marks = r->mMarks.count;
+        {
+            NoMemory none;
+            rtXmlpMarkPos(s.pctxt);
+        }
+        EXPECT_EQ(RTERR_NOMEM, s.newestStatus());
+        EXPECT_EQ(marks, r->mMarks.count);
+        int32_t v = 5;
+        EXPECT_EQ(RTERR_NOMEM, rtXmlpDecInt(s.pctxt, &v));
+        EXPECT_EQ(0, v);
+        rtXmlpRewindToMarkedPos(s.pctxt);
+        rtXmlpResetMarkedPos(s.pctxt);
+        EXPECT_EQ(marks, r->mMarks.count);
+        EXPECT_EQ(RTERR_NOMEM, rtXmlpMatchEndTag(s.pctxt, -1));
+        rtXmlpResetMarkedPos(s.pctxt);
+        EXPECT_EQ(marks - 1, r->mMarks.count);
+    });
+}
+
+// The wildcard copy keeps its copy position as a mark: without memory for
+// it the copy fails with -10 (it used to assert on the missing mark).
+TEST(PullMatch, WildcardCopyWithoutMemoryFails) {
+    forEachReadSize("<r><w><x>1</x></w></r>", [](PullSession& s) {
+        s.pctxt->pMemHeap->flags |= RTXHEAP_ALL_RAW;
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "w", 0));
+        const char* copy = nullptr;
+        int stat = 0;
+        {
+            NoMemory none;
+            stat = rtXmlpDecAny(s.pctxt, &copy);
+        }
+        EXPECT_EQ(RTERR_NOMEM, stat);
+        EXPECT_EQ(nullptr, copy);
+        EXPECT_EQ(0u, rtXmlpReaderOf(s.pctxt)->mMarks.count);
     });
 }
 

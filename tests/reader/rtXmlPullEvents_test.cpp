@@ -75,17 +75,17 @@ const EventCase kEventCases[] = {
      "# ? <r1 ''! /r1 $"},
     /* failures */
     {"bad attr", "<a b=1>", "ERR-201"},
-    {"no token", "<a><<b>", "<a1 ERR-1"},
+    {"no token", "<a><<b>", "<a1 ERR-201"},
     {"lt in text", "<a>x<<b>", "<a1 ERR-201"},
     {"mismatch", "<a></b>", "<a1 ERR-202"},
     {"prefix mismatch", "<p:a></q:a>", "<a1 ERR-202"},
     {"no open element", "<a/></a>", "<a1 ''! /a1 ERR-202"},
     {"truncated start tag", "<a b=\"1", "$"},
-    {"truncated comment", "<!-- x", "ERR-29"}, /* -1 returned, the read error recorded */
+    {"truncated comment", "<!-- x", "ERR-206"},
     {"comment dashes", "<!-- a -- b -->", "ERR-201"},
     {"comment three dashes", "<!-- a --->", "ERR-201"},
     {"bad utf8 comment", "<!-- \xC0\xAF --><r/>", "ERR-201"},
-    {"letter before root", "x<a/>", "ERR-1"},
+    {"letter before root", "x<a/>", "ERR-201"},
     {"bad ref hex empty", "<a>&#x;</a>", "<a1 ERR-204"},
     {"bad ref digits", "<a>&#1a;</a>", "<a1 ERR-204"},
     {"bad ref entity", "<a>&nbsp;</a>", "<a1 ERR-204"},
@@ -435,8 +435,8 @@ TEST(RtXmlPullEvents, LongCommentsAndInstructions) {
          "D # ? <a1 # 't'! /a1 $"},
         {"<!--" + com + "a--b" + com + "--><a/>", "ERR-201"},
         {"<!--" + com + "---><a/>", "ERR-201"},
-        {"<!--" + com, "ERR-29"},
-        {"<?pi " + pi, "ERR-29"},
+        {"<!--" + com, "ERR-206"},
+        {"<?pi " + pi, "ERR-206"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events);
