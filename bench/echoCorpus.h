@@ -2,7 +2,7 @@
  * benchmarks, and one request's work done the way the server does it.
  *
  * Each corpus file (soap11/<Test>/<message>.xml) is the body of one request
- * for the test row "echo<Test>". serveOne does what the server does between
+ * for the test row <Test>. serveOne does what the server does between
  * receiving the body and sending the reply: the body in the server
  * context's heap, a fresh request context over it, decode, encode into the
  * server context's reused buffer, release of both. */
@@ -21,6 +21,15 @@
 #include "echoRequest.h"
 #include "rtxError.h"
 #include "rtxMemory.h"
+
+/* Row of the test table for a corpus folder (a test name), or -1. */
+inline int corpusTestRow(const std::string& test) {
+    for (int i = 0; i < ECHO_TEST_COUNT; i++) {
+        if (test == testlist[i])
+            return i;
+    }
+    return -1;
+}
 
 struct CorpusMessage {
     std::string name; /* file name without ".xml" */
@@ -41,7 +50,7 @@ inline std::vector<CorpusMessage> loadCorpus(const std::string& dir) {
     }
     closedir(top);
     for (const std::string& test : tests) {
-        int row = echoRequestTestIndex(("echo" + test).c_str());
+        int row = corpusTestRow(test);
         DIR* d = opendir((dir + "/" + test).c_str());
         if (d == nullptr || row < 0) {
             if (d != nullptr)
@@ -65,9 +74,10 @@ inline std::vector<CorpusMessage> loadCorpus(const std::string& dir) {
 }
 
 /* One request's work on a body held in memory, as the server does it;
- * pSrvCtxt lives across requests. Returns the status (0: the reply is at
- * pSrvCtxt->buffer.data). */
+ * pSrvCtxt lives across requests. Returns 0 when the reply is at
+ * pSrvCtxt->buffer.data, else a nonzero status. */
 inline int serveOne(RtxContext* pSrvCtxt, const CorpusMessage& msg) {
+    static EchoTestRecord record;
     /* A listing shows this request's errors only. */
     rtxErrReset(pSrvCtxt);
     /* The HTTP read leaves the body, NUL-terminated, in the server heap. */
@@ -79,13 +89,12 @@ inline int serveOne(RtxContext* pSrvCtxt, const CorpusMessage& msg) {
     body[length] = '\0';
 
     RtxContext req;
-    int stat = echoRequestInit(&req, FALSE);
-    if (stat == 0) {
-        stat = echoRequestAttach(&req, body, length);
-        if (stat == 0)
-            stat = echoRequestRun(pSrvCtxt, &req, msg.row, FALSE);
-        echoRequestFree(&req);
-    }
+    OSBOOL init = FALSE;
+    int stat = echoRequestBegin(&req, body, length, FALSE, &init);
+    if (stat == 0 && echoRequestEcho(pSrvCtxt, &req, msg.row, &record, FALSE) == nullptr)
+        stat = -1;
+    if (init)
+        echoRequestEnd(&req);
     rtxMemHeapFreePtr(pSrvCtxt, body);
     return stat;
 }

@@ -1,8 +1,7 @@
-/* echoRequest.cpp - one request's work in the echo server: request context,
- * decode, encode (see echoRequest.h). */
+/* echoRequest.cpp - one request's decode and encode, shared by the server
+ * and the whole-path fuzz target. */
 #include "echoRequest.h"
 
-#include "echoTests.h"
 #include "rtXmlContext.h"
 #include "rtXmlNamespace.h"
 #include "rtxDiag.h"
@@ -12,11 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-/* Storage of the decoded record, large and aligned enough for any row. It
- * is zeroed before every decode, so nothing of an earlier request reaches
- * a reply. */
-static EchoTestRecord g_record;
 
 /* Prints the outcome of the decode (step 1) or the encode (any other step):
  * a success line, or a failure line followed by the context's errors. */
@@ -28,38 +22,6 @@ static void printMsg(RtxContext* pctxt, int stat, int step) {
         printf(step == 1 ? "Server: decoding failed\n" : "Server: encoding failed\n");
         rtxErrPrint(pctxt);
     }
-}
-
-int echoRequestTestIndex(const char* name) {
-    if (name == nullptr || strlen(name) < 5)
-        return -1;
-    for (int i = 0; i < ECHO_TEST_COUNT; i++) {
-        if (strcmp(name + 4, testlist[i]) == 0)
-            return i;
-    }
-    return -1;
-}
-
-int echoRequestInit(RtxContext* pReqCtxt, OSBOOL verbose) {
-    int stat = rtXmlInitContext(pReqCtxt);
-    if (stat != 0) {
-        printf("Context initialization failed.\n");
-        rtxErrPrint(pReqCtxt);
-        rtxFreeContext(pReqCtxt);
-        return stat;
-    }
-    if (verbose)
-        rtxSetDiag(pReqCtxt, TRUE);
-    return 0;
-}
-
-int echoRequestAttach(RtxContext* pReqCtxt, const char* body, size_t length) {
-    int stat = rtxStreamMemoryAttach(pReqCtxt, (const uint8_t*)body, length, RTXSTRM_INPUT);
-    if (stat != 0) {
-        printf("Server: rtxStreamMemoryAttach failed\n");
-        rtxErrPrint(pReqCtxt);
-    }
-    return stat;
 }
 
 /* Drops the namespace declarations that encoding appended to one nsAttrs
@@ -82,27 +44,58 @@ static void releaseEncoderDecls(RtxDList* pNSAttrs, void* arg) {
     }
 }
 
-int echoRequestRun(RtxContext* pSrvCtxt, RtxContext* pReqCtxt, int row, OSBOOL trace) {
+int echoRequestBegin(RtxContext* pReqCtxt, const char* body, uint32_t length, OSBOOL diag,
+                     OSBOOL* pInit) {
+    *pInit = FALSE;
+    int stat = rtXmlInitContext(pReqCtxt);
+    if (stat != 0) {
+        printf("Context initialization failed.\n");
+        rtxErrPrint(pReqCtxt);
+        rtxFreeContext(pReqCtxt);
+        return stat;
+    }
+    *pInit = TRUE;
+    if (diag)
+        rtxSetDiag(pReqCtxt, TRUE);
+    stat = rtxStreamMemoryAttach(pReqCtxt, (const uint8_t*)body, length, RTXSTRM_INPUT);
+    if (stat != 0) {
+        printf("Server: rtxStreamMemoryAttach failed\n");
+        rtxErrPrint(pReqCtxt);
+    }
+    return stat;
+}
+
+const char* echoRequestEcho(RtxContext* pSrvCtxt, RtxContext* pReqCtxt, int row,
+                            EchoTestRecord* pRecord, OSBOOL trace) {
     const EchoTest* test = &echoTests[row];
-    memset(&g_record, 0, sizeof(g_record));
-    int stat = test->decode(pReqCtxt, &g_record);
+    memset(pRecord, 0, sizeof(*pRecord));
+    int stat = test->decode(pReqCtxt, pRecord);
     if (trace)
         printMsg(pReqCtxt, stat, 1);
     if (stat != 0)
-        return stat;
+        return nullptr;
 
     stat = rtXmlSetEncBufPtr(pSrvCtxt, nullptr, 0);
     if (stat == 0)
-        stat = test->encode(pSrvCtxt, &g_record);
+        stat = test->encode(pSrvCtxt, pRecord);
     if (trace)
         printMsg(pSrvCtxt, stat, 2);
     /* The record's lists lie in the request context, which goes at the
      * end of the request: release what encoding added to them first. */
-    test->forEachNsList(&g_record, releaseEncoderDecls, pSrvCtxt);
-    return stat;
+    test->forEachNsList(pRecord, releaseEncoderDecls, pSrvCtxt);
+    if (stat != 0) {
+        /* A failed document leaves its open elements' scopes on the server
+         * context until the next document starts; close them now, so that
+         * their names do not show as the element path of a later error
+         * (the next request's HTTP errors are listed before that). */
+        rtXmlNSRemoveAll(pSrvCtxt);
+        rtXmlNSClearEncoded(pSrvCtxt);
+        return nullptr;
+    }
+    return (const char*)pSrvCtxt->buffer.data;
 }
 
-void echoRequestFree(RtxContext* pReqCtxt) {
+void echoRequestEnd(RtxContext* pReqCtxt) {
     if (pReqCtxt->pStream != nullptr)
         rtxStreamClose(pReqCtxt);
     rtxFreeContext(pReqCtxt);

@@ -40,6 +40,19 @@ static const char* const DEFAULT_URL = "http://127.0.0.1:9123";
  * client dropped without waiting the full limits. */
 static const char* const TIME_LIMIT_ENV = "ECHO_SERVER_TIME_LIMIT_SEC";
 
+/* Row of the test table for a test name: the name without its first four
+ * characters (whatever they are, usually "echo") is compared exactly with
+ * each row. -1 for no name, a name shorter than 5 characters, or no row. */
+static int getTestIndex(const char* name) {
+    if (name == nullptr || strlen(name) < 5)
+        return -1;
+    for (int i = 0; i < ECHO_TEST_COUNT; i++) {
+        if (strcmp(name + 4, testlist[i]) == 0)
+            return i;
+    }
+    return -1;
+}
+
 static void printUsage() {
     printf("usage: server [-v] [-url <url>] [-notrace]\n");
     printf("   -v    verbose mode: print trace info\n");
@@ -92,6 +105,11 @@ static int startUpFailed(RtxContext* pctxt, RtxSocket listenSocket, int stat, in
     return stat;
 }
 
+/* Storage of the decoded record, large and aligned enough for any row. It
+ * is zeroed before every decode, so nothing of an earlier request reaches
+ * a reply. */
+static EchoTestRecord g_record;
+
 /* What lives for the whole run. */
 struct Server {
     RtxContext ctxt; /* connection texts, socket stream, encode buffer */
@@ -112,18 +130,17 @@ struct Request {
 };
 
 /* Decodes with the row's decoder in the request context, encodes the same
- * record with its response encoder in the server context and sends the
- * document. An unknown test or a failed decode or encode sends nothing. */
+ * record with its response encoder in the server context (echoRequest)
+ * and sends the document. An unknown test or a failed decode or encode sends nothing. */
 static void dispatch(Server* srv, Request* req) {
-    int row = echoRequestTestIndex(req->testName);
+    int row = getTestIndex(req->testName);
     if (row < 0) {
         printf("Unknown test - %s.\n", req->testName != nullptr ? req->testName : "(null)");
         return;
     }
-    if (echoRequestRun(&srv->ctxt, &req->ctxt, row, srv->trace) != 0)
+    const char* doc = echoRequestEcho(&srv->ctxt, &req->ctxt, row, &g_record, srv->trace);
+    if (doc == nullptr)
         return;
-
-    const char* doc = (const char*)srv->ctxt.buffer.data;
     if (rtxSoapSendHttp(&srv->conn, doc) != 0) {
         rtxErrPrint(&srv->ctxt);
     } else if (srv->trace) {
@@ -159,11 +176,11 @@ static int serveRequest(Server* srv, Request* req) {
         return 0;
     }
 
-    int stat = echoRequestInit(&req->ctxt, srv->verbose);
-    if (stat != 0)
+    int stat = echoRequestBegin(&req->ctxt, req->body, srv->conn.contentLength, srv->verbose,
+                                &req->ctxtInit);
+    if (!req->ctxtInit)
         return stat;
-    req->ctxtInit = TRUE;
-    if (echoRequestAttach(&req->ctxt, req->body, srv->conn.contentLength) != 0)
+    if (stat != 0)
         return 0;
     dispatch(srv, req);
     return 0;
@@ -173,7 +190,7 @@ static int serveRequest(Server* srv, Request* req) {
 static void endRequest(Server* srv, Request* req) {
     free(req->actionCopy);
     if (req->ctxtInit)
-        echoRequestFree(&req->ctxt);
+        echoRequestEnd(&req->ctxt);
     if (req->body != nullptr && rtxMemHeapCheckPtr(&srv->ctxt, req->body))
         rtxMemHeapFreePtr(&srv->ctxt, req->body);
     rtxStreamClose(&srv->ctxt);
