@@ -295,11 +295,25 @@ static inline bool isHex(unsigned c) {
 /* Unreserved characters, sub-delimiters and percent escapes (the latter
  * counted as three bytes), plus the characters in extra. Returns the length
  * of the piece at p, 0 when p does not start one. */
+struct UriBaseChars {
+    bool in[256];
+};
+constexpr UriBaseChars makeUriBaseChars() {
+    UriBaseChars t{};
+    for (unsigned c = 0; c < 256; c++)
+        t.in[c] = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+    for (const char* q = "-._~!$&'()*+,;="; *q != 0; q++)
+        t.in[(unsigned char)*q] = true;
+    return t;
+}
+/* Unreserved characters and sub-delimiters, by byte. */
+constexpr UriBaseChars kUriBaseChars = makeUriBaseChars();
+
 static size_t uriCharLen(const char* p, const char* extra) {
     unsigned c = (unsigned char)*p;
     if (c == 0)
         return 0;
-    if (isAlpha(c) || isDigit(c) || strchr("-._~!$&'()*+,;=", (int)c) != nullptr)
+    if (kUriBaseChars.in[c])
         return 1;
     if (c == '%')
         return (isHex((unsigned char)p[1]) && isHex((unsigned char)p[2])) ? 3 : 0;

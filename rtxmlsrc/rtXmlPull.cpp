@@ -107,6 +107,28 @@ int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
 
 enum { SCAN_DONE = 0, SCAN_SHORT = 1, SCAN_BAD = 2 };
 
+/* Bit 7 of each byte of the result: set when that byte of w is c (bytes
+ * without bit 7 only; exact, no carries between bytes). */
+inline uint64_t byteIs(uint64_t w, uint8_t c) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    uint64_t x = w ^ (0x0101010101010101ULL * c);
+    return ~(((x & low7) + low7) | x) & 0x8080808080808080ULL;
+}
+
+/* True when all eight bytes of w are 0x20..0x7F, tab, line feed or
+ * carriage return. */
+inline bool asciiWordSound(uint64_t w) {
+    const uint64_t high = 0x8080808080808080ULL;
+    if ((w & high) != 0)
+        return false;
+    /* bit 7 set where the byte is below 0x20 (no carries: w < 0x80) */
+    uint64_t control = ~(w + 0x6060606060606060ULL) & high;
+    if (control == 0)
+        return true;
+    uint64_t blank = byteIs(w, '\t') | byteIs(w, '\n') | byteIs(w, '\r');
+    return (control & ~blank) == 0;
+}
+
 /* Checks bytes from mScanEnd up to limit (a character may run on to
  * mBufLen) and moves mScanEnd over the sound ones: well-formed UTF-8 of XML
  * characters only, so no control byte but TAB, LF and CR, and neither
@@ -117,13 +139,12 @@ int scanInput(RtXmlReader* r, uint32_t limit) {
     uint32_t p = r->mScanEnd;
     const uint32_t end = r->mBufLen;
     while (p < limit) {
-        /* Eight bytes from 0x20 to 0x7F at a time. */
+        /* Eight ASCII bytes at a time, each from 0x20 to 0x7F or a tab,
+         * line feed or carriage return (line ends stay in this loop). */
         while (p + 8 <= limit) {
             uint64_t w;
             memcpy(&w, buf + p, 8);
-            /* bit 7 of each byte: set when the byte is 0x20..0x7F */
-            uint64_t ok = (w + 0x6060606060606060ULL) & ~w;
-            if ((ok & 0x8080808080808080ULL) != 0x8080808080808080ULL)
+            if (!asciiWordSound(w))
                 break;
             p += 8;
         }
@@ -671,6 +692,18 @@ inline void setChunk(RtXmlReader* r, const char* p, uint32_t len) {
     setEvent(r, XMLRD_CHARACTERS, r->mLevel);
 }
 
+/* Passes over the byte at mPos and the run of checked bytes after it that
+ * keeps state s of a table (a name's letters, blanks in a tag): the loop
+ * would only move mPos over them. */
+inline void passRun(RtXmlReader* r, const XmlRdRow& row, int32_t s) {
+    const char* buf = r->mpBuf;
+    uint32_t p = r->mPos + 1;
+    const uint32_t e = r->mScanEnd;
+    while (p < e && row[getSymbolIndex((uint8_t)buf[p])] == s)
+        p++;
+    r->mPos = p;
+}
+
 /* ---- passed-over tokens ---------------------------------------------- */
 
 /* Runs a passed-over token's table from its state. In state 1 of the
@@ -770,7 +803,7 @@ int processStartElement(RtXmlReader* r) {
         int prev = st;
         int next = kStartTagTransitions[prev][getSymbolIndex(b)];
         if (next == prev) {
-            r->mPos++;
+            passRun(r, kStartTagTransitions[prev], prev);
             /* Values: pass over to the closing quote in one go. */
             if (next == 12 || next == 16) {
                 char q = next == 12 ? '"' : '\'';
@@ -915,14 +948,16 @@ int processEndElement(RtXmlReader* r) {
             st = 0;
             return RD_INVSYMBOL(r);
         }
+        if (next == prev) {
+            passRun(r, kEndTagTransitions[prev], prev);
+            continue;
+        }
         uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
         if (next > 0) {
-            if (next != prev) {
-                if (next == 4)
-                    r->mLocalNameOff = cur;
-                else if (next == 5)
-                    r->mEndNameEnd = cur;
-            }
+            if (next == 4)
+                r->mLocalNameOff = cur;
+            else if (next == 5)
+                r->mEndNameEnd = cur;
             st = next;
             r->mPos++;
             continue;
@@ -1078,6 +1113,17 @@ int processCharacters(RtXmlReader* r) {
         int prev = st;
         int cls = getSymbolIndex(b);
         int next = kCharsTransitions[prev][cls];
+        /* Fast path: blanks that keep the state (between elements, in any
+         * mode), up to a CR, which has its own rules. */
+        if (cls == XC_WS && next == prev && b != '\r') {
+            const char* buf = r->mpBuf;
+            uint32_t p = r->mPos + 1;
+            const uint32_t e = r->mScanEnd;
+            while (p < e && buf[p] != '\r' && getSymbolIndex((uint8_t)buf[p]) == XC_WS)
+                p++;
+            r->mPos = p;
+            continue;
+        }
         if (next == 0) {
             st = 0;
             return RD_INVSYMBOL(r);

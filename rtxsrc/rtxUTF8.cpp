@@ -111,6 +111,24 @@ int rtxUTF8ToUnicode(RtxContext* pctxt, const char* text, uint16_t* out, uint32_
     size_t i = 0;
     int count = 0;
     while (i < n) {
+        if (out == nullptr) {
+            /* Only checking: a run of ASCII bytes is that many characters
+             * (no NUL lies before n), eight at a time. */
+            size_t j = i;
+            while (j + 8 <= n) {
+                uint64_t w;
+                memcpy(&w, p + j, 8);
+                if ((w & 0x8080808080808080ULL) != 0)
+                    break;
+                j += 8;
+            }
+            while (j < n && p[j] < 0x80)
+                j++;
+            count += static_cast<int>(j - i);
+            i = j;
+            if (i == n)
+                break;
+        }
         if (out != nullptr && static_cast<uint32_t>(count) >= capacity) {
             if (pctxt != nullptr)
                 LOG_RTERRNEW(pctxt, RTERR_BUFOVFLW);

@@ -69,6 +69,12 @@ TEST_F(Utf8Test, ValidateAcceptsWellFormedAndRejectsEveryMalformedForm) {
         {"six-byte form", "\xFC\x84\x80\x80\x80\x80", -18, 0},
         {"byte FE", "a\xFE", -18, 1},
         {"byte FF", "\xFF", -18, 0},
+        /* ASCII runs are counted eight bytes at a time: characters and
+         * faults after and inside such runs keep their count and place. */
+        {"long ascii", "abcdefghijklmnopq", 17, 0},
+        {"two-byte after a run", "abcdefgh\xC3\xA9xyz", 12, 0},
+        {"stray after a run", "abcdefghij\x80", -18, 10},
+        {"cut off inside a word", "abcdefghijklm\xE2\x82", -18, 13},
     };
     for (const ValidateCase& c : cases) {
         SCOPED_TRACE(c.id);

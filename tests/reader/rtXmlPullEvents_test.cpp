@@ -65,6 +65,14 @@ const EventCase kEventCases[] = {
     {"two cr", "<a>x\r\ry</a>", "<a1 'x' '\n' '\n' 'y'! /a1 $"},
     {"cr before end", "<a>x\r</a>", "<a1 'x' '\n' ''! /a1 $"},
     {"comment in text", "<a>x<!--c-->y</a>", "<a1 'x' # 'y'! /a1 $"},
+    /* Comments and processing instructions are passed over up to their
+     * exit byte in one go: single dashes and question marks go on. */
+    {"comment dash runs", "<!-- a-b -> c- -x- --><r/>", "# <r1 ''! /r1 $"},
+    {"comment utf8", "<!--\xE2\x82\xAC--><r/>", "# <r1 ''! /r1 $"},
+    {"pi question marks",
+     "<!--c--><?p a?b?"
+     "?><r/>",
+     "# ? <r1 ''! /r1 $"},
     /* failures */
     {"bad attr", "<a b=1>", "ERR-201"},
     {"no token", "<a><<b>", "<a1 ERR-201"},
@@ -75,6 +83,8 @@ const EventCase kEventCases[] = {
     {"truncated start tag", "<a b=\"1", "$"},
     {"truncated comment", "<!-- x", "ERR-206"},
     {"comment dashes", "<!-- a -- b -->", "ERR-201"},
+    {"comment three dashes", "<!-- a --->", "ERR-201"},
+    {"bad utf8 comment", "<!-- \xC0\xAF --><r/>", "ERR-201"},
     {"letter before root", "x<a/>", "ERR-201"},
     {"bad ref hex empty", "<a>&#x;</a>", "<a1 ERR-204"},
     {"bad ref digits", "<a>&#1a;</a>", "<a1 ERR-204"},
