@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seeds of the whole-path fuzz target (echoRequest_fuzz) from the
 request corpus: one seed per corpus message, its first byte the row of the
-message's test in the server's test table, then the message unchanged.
+message's test in the server's test table, then the message with its
+leading provenance comment replaced by a short one of our own (a comment
+still opens every seed, so the reader's comment path stays seeded).
 
 The rows are read from the generated test table of a build
 (<build>/generated/echoTests.cpp), so seeds follow the table's order; run
@@ -13,6 +15,16 @@ Usage: scripts/echoFuzzSeeds.py <build dir> [<corpus dir>]
 import os
 import re
 import sys
+
+
+def own_comment(message, name):
+    """The message with its first comment replaced by one naming the seed."""
+    start = message.find(b"<!--")
+    end = message.find(b"-->", start)
+    if start < 0 or end < 0:
+        return message
+    mine = ("<!-- corpus message %s -->" % name).encode("utf-8")
+    return message[:start] + mine + message[end + 3:]
 
 
 def main():
@@ -48,7 +60,7 @@ def main():
             if not name.endswith("-soap11.xml"):
                 continue
             with open(os.path.join(path, name), "rb") as f:
-                message = f.read()
+                message = own_comment(f.read(), name)
             with open(os.path.join(out, name[:-len(".xml")]), "wb") as f:
                 f.write(bytes([rows[folder]]) + message)
             written += 1
