@@ -7,7 +7,13 @@
  *
  * Messages: a built-in value, an attribute, a structure and a wildcard,
  * and "corpus", every message of the corpus in turn (refusals included:
- * the server does their work too). */
+ * the server does their work too).
+ *
+ * In the server the kernel's socket work runs between two requests and
+ * pushes the runtime's code and data out of the caches. "ours-cold/corpus"
+ * walks a buffer larger than the core's private caches before every
+ * message (outside the timing); "cold-baseline" is that walk alone, the
+ * timing's own cost, to be subtracted. */
 #include <benchmark/benchmark.h>
 
 #include <libxml/parser.h>
@@ -54,6 +60,41 @@ void runOurs(benchmark::State& state, std::vector<const CorpusMessage*> msgs) {
     rtxFreeContext(&srv);
 }
 
+/* Larger than one core's L1 and L2 together on the machines we measure. */
+std::vector<char> g_evict(4u << 20);
+
+void evictCaches() {
+    for (size_t k = 0; k < g_evict.size(); k += 64)
+        g_evict[k]++;
+    benchmark::ClobberMemory();
+}
+
+void runOursCold(benchmark::State& state, std::vector<const CorpusMessage*> msgs) {
+    RtxContext srv;
+    if (rtXmlInitContext(&srv) != 0) {
+        state.SkipWithError("context initialization failed");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(serveOne(&srv, *msgs[i]));
+        if (++i == msgs.size())
+            i = 0;
+    }
+    rtxFreeContext(&srv);
+}
+
+void runColdBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+    }
+}
+
 void runLibxml2(benchmark::State& state, std::vector<const CorpusMessage*> msgs) {
     size_t i = 0, bytes = 0;
     for (auto _ : state) {
@@ -98,6 +139,8 @@ int main(int argc, char** argv) {
     for (const CorpusMessage& msg : g_corpus)
         all.push_back(&msg);
     registerPair("corpus", all);
+    benchmark::RegisterBenchmark("ours-cold/corpus", runOursCold, all);
+    benchmark::RegisterBenchmark("cold-baseline", runColdBaseline);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
