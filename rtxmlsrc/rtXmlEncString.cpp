@@ -128,14 +128,16 @@ static int escapeIntoRoom(RtxContext* pctxt, const uint8_t* s, size_t length, si
     size_t i = *pi;
     int stat = 0;
     while (i < end) {
-        /* Runs are short in text that needs escaping: copy byte by byte. */
+        /* A run of plain bytes (most text is one) goes in one copy. */
+        size_t run = i;
+        while (i < end && cls[s[i]] == C_PLAIN)
+            i++;
+        memcpy(out, s + run, i - run);
+        out += i - run;
+        if (i == end)
+            break;
         uint8_t c = s[i];
         uint8_t k = cls[c];
-        if (k == C_PLAIN) {
-            *out++ = c;
-            i++;
-            continue;
-        }
         if (k == C_ESC) {
             const Entity& e = kEntities.ent[c];
             memcpy(out, e.text, sizeof(e.text)); /* fixed size: room is there */

@@ -241,12 +241,76 @@ RTX_MEM_NO_ASAN size_t blockAllocSize(RtxMemBlock* pBlock) {
     return RTXMEM_LINK_SIZE + RTXMEM_HEADER_SIZE + (size_t)pBlock->capacity * RTXMEM_UNIT;
 }
 
+/* ---- block cache ---------------------------------------------------------- */
+
+/* A context that lives for one job (one request) creates its heap, takes a
+ * block or two from the system and gives them back when it is freed, over
+ * and over. Element blocks of the usual sizes that a heap gives back are
+ * kept here, per thread, and handed to the next heap that asks for a block
+ * of exactly that size, which saves the system allocator's work and keeps
+ * the same memory in use from one job to the next. Only with the standard
+ * malloc and free: with hooks installed every block comes from and goes
+ * back to them, so that they see each allocation. A cached block stays
+ * poisoned under AddressSanitizer, as freed memory would be. */
+constexpr int kCachedBlocks = 4;
+constexpr size_t kCachedBlockMax = 32u * 1024u; /* bytes of one allocation */
+
+struct BlockCache {
+    void* mem[kCachedBlocks];
+    size_t size[kCachedBlocks];
+    int count;
+    ~BlockCache() {
+        while (count > 0) {
+            count--;
+            RTX_MEM_UNPOISON(mem[count], size[count]);
+            free(mem[count]);
+        }
+    }
+};
+
+thread_local BlockCache t_blockCache;
+
+inline bool standardAllocator() {
+    return g_malloc_func == malloc && g_free_func == free;
+}
+
+/* Takes a cached allocation of exactly size bytes, or null. */
+RTX_MEM_NO_ASAN void* takeCachedBlock(size_t size) {
+    BlockCache& cache = t_blockCache;
+    for (int i = cache.count - 1; i >= 0; i--) {
+        if (cache.size[i] == size) {
+            void* mem = cache.mem[i];
+            cache.count--;
+            cache.mem[i] = cache.mem[cache.count];
+            cache.size[i] = cache.size[cache.count];
+            return mem;
+        }
+    }
+    return nullptr;
+}
+
+/* Keeps an allocation of size bytes for reuse; false when it must go back
+ * to the system. */
+bool cacheBlock(void* mem, size_t size) {
+    BlockCache& cache = t_blockCache;
+    if (size > kCachedBlockMax || cache.count == kCachedBlocks || !standardAllocator())
+        return false;
+    RTX_MEM_POISON(mem, size);
+    cache.mem[cache.count] = mem;
+    cache.size[cache.count] = size;
+    cache.count++;
+    return true;
+}
+
 /* Returns the memory of a link that is already out of the list. */
 RTX_MEM_NO_ASAN void freeLinkMemory(RtxMemLink* pLink, OSBOOL freeRaw) {
     if (pLink->type & RTXLINK_ELEMENTS) {
         RtxMemBlock* pBlock = static_cast<RtxMemBlock*>(pLink->block);
-        RTX_MEM_UNPOISON(pLink, blockAllocSize(pBlock));
+        size_t size = blockAllocSize(pBlock);
+        RTX_MEM_UNPOISON(pLink, size);
         if (pLink->type & RTXLINK_IN_FRONT) {
+            if (cacheBlock(pLink, size))
+                return;
             g_free_func(pLink);
         } else {
             g_free_func(pBlock);
@@ -405,8 +469,11 @@ RTX_MEM_NO_ASAN void* allocNewBlock(RtxMemHeap* pHeap, uint32_t units, uint32_t 
     if (capacity > RTXMEM_MAX_CAPACITY)
         capacity = RTXMEM_MAX_CAPACITY;
 
-    RtxMemLink* pLink = static_cast<RtxMemLink*>(
-        g_malloc_func(RTXMEM_LINK_SIZE + RTXMEM_HEADER_SIZE + capacity * RTXMEM_UNIT));
+    size_t allocSize = RTXMEM_LINK_SIZE + RTXMEM_HEADER_SIZE + capacity * RTXMEM_UNIT;
+    RtxMemLink* pLink =
+        static_cast<RtxMemLink*>(standardAllocator() ? takeCachedBlock(allocSize) : nullptr);
+    if (pLink == nullptr)
+        pLink = static_cast<RtxMemLink*>(g_malloc_func(allocSize));
     if (pLink == nullptr)
         return nullptr;
     RtxMemBlock* pBlock =
@@ -750,6 +817,44 @@ RTX_MEM_NO_ASAN void* rtxMemHeapMarkSaved(RtxContext* pctxt, const void* ptr, OS
     return pBlock;
 }
 
+namespace {
+
+/* Is p the data of an element in use of the block (p within its data area)?
+ * Only the chain of real headers can tell: bytes inside an element may
+ * look like a header. The header before p gives the answer at once when
+ * it cannot be a live element's; otherwise the chain is walked from both
+ * ends at once, forwards from the first element and backwards from the
+ * last one along prevDistance, so that the walk costs twice the shorter
+ * way (recent allocations lie near the end). */
+RTX_MEM_NO_ASAN bool isElemStart(RtxMemBlock* pBlock, const uint8_t* p) {
+    uint8_t* pData = rtxMemBlockData(pBlock);
+    if ((size_t)(p - pData) % RTXMEM_UNIT != 0)
+        return false;
+    uint32_t target = (uint32_t)((size_t)(p - pData) / RTXMEM_UNIT) - 1u;
+    if (target >= pBlock->tailIndex)
+        return false;
+    RtxMemElem* pCand = rtxMemElemAt(pBlock, target);
+    if ((pCand->flags & RTXELEM_FREE) || pCand->beginIndex != target)
+        return false; /* free, or a live header would carry its own index */
+    uint32_t front = 0, back = pBlock->lastElem - 1u;
+    for (;;) {
+        if (front == target || back == target)
+            return true;
+        if (front > target || back < target)
+            return false;
+        RtxMemElem* pFront = rtxMemElemAt(pBlock, front);
+        if (pFront->flags & RTXELEM_LAST)
+            return false;
+        front = nextIndex(pFront, front);
+        uint32_t dist = rtxMemElemAt(pBlock, back)->prevDistance;
+        if (dist == 0)
+            return false;
+        back -= dist;
+    }
+}
+
+} // namespace
+
 RTX_MEM_NO_ASAN int rtxMemHeapCheckPtr(RtxContext* pctxt, const void* ptr) {
     if (pctxt == nullptr || pctxt->pMemHeap == nullptr || ptr == nullptr)
         return 0;
@@ -767,15 +872,8 @@ RTX_MEM_NO_ASAN int rtxMemHeapCheckPtr(RtxContext* pctxt, const void* ptr) {
         if (p <= pData || p > pData + (size_t)pBlock->capacity * RTXMEM_UNIT ||
             pBlock->lastElem == 0)
             continue;
-        uint32_t index = 0;
-        for (;;) {
-            RtxMemElem* pElem = rtxMemElemAt(pBlock, index);
-            if (elemData(pElem) == p)
-                return (pElem->flags & RTXELEM_FREE) ? 0 : 1;
-            if (elemData(pElem) > p || (pElem->flags & RTXELEM_LAST))
-                break;
-            index = nextIndex(pElem, index);
-        }
+        if (isElemStart(pBlock, p))
+            return 1;
     }
     return 0;
 }
