@@ -527,7 +527,8 @@ inline bool unitsFor(uint32_t nbytes, uint32_t* pUnits) {
     return true;
 }
 
-RTX_MEM_NO_ASAN void* heapAlloc(RtxMemHeap* pHeap, uint32_t nbytes) {
+/* heapAlloc's way when the newest block's tail cannot take the request. */
+RTX_MEM_NO_ASAN __attribute__((noinline)) void* heapAllocSlow(RtxMemHeap* pHeap, uint32_t nbytes) {
     uint32_t units;
     if (!unitsFor(nbytes, &units))
         return nullptr;
@@ -539,6 +540,19 @@ RTX_MEM_NO_ASAN void* heapAlloc(RtxMemHeap* pHeap, uint32_t nbytes) {
     if (pMem == nullptr)
         pMem = allocNewBlock(pHeap, units, nbytes);
     return pMem;
+}
+
+/* Most requests fit at the tail of the newest block, which the tail pass
+ * tries first: that case stays small enough to be inlined. */
+RTX_MEM_NO_ASAN inline void* heapAlloc(RtxMemHeap* pHeap, uint32_t nbytes) {
+    RtxMemLink* pFirst = pHeap->firstLink;
+    if (pFirst != nullptr && (pFirst->type & RTXLINK_ELEMENTS) &&
+        !(pHeap->flags & RTXHEAP_ALL_RAW) && nbytes <= RTXMEM_MAX_UNITS * RTXMEM_UNIT) {
+        uint32_t units = (nbytes + (RTXMEM_UNIT - 1u)) / RTXMEM_UNIT;
+        if (units + 1u <= tailRoom(pFirst))
+            return takeTail(pHeap, static_cast<RtxMemBlock*>(pFirst->block), units, nbytes);
+    }
+    return heapAllocSlow(pHeap, nbytes);
 }
 
 /* ---- freeing ------------------------------------------------------------- */
