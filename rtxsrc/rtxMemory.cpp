@@ -251,7 +251,8 @@ RTX_MEM_NO_ASAN size_t blockAllocSize(RtxMemBlock* pBlock) {
  * the same memory in use from one job to the next. Only with the standard
  * malloc and free: with hooks installed every block comes from and goes
  * back to them, so that they see each allocation. A cached block stays
- * poisoned under AddressSanitizer, as freed memory would be. */
+ * poisoned under AddressSanitizer, as freed memory would be. The record of
+ * a released heap is kept for the next heap likewise. */
 constexpr int kCachedBlocks = 4;
 constexpr size_t kCachedBlockMax = 32u * 1024u; /* bytes of one allocation */
 
@@ -259,11 +260,16 @@ struct BlockCache {
     void* mem[kCachedBlocks];
     size_t size[kCachedBlocks];
     int count;
+    RtxMemHeap* heapRecord; /* a heap record, kept the same way */
     ~BlockCache() {
         while (count > 0) {
             count--;
             RTX_MEM_UNPOISON(mem[count], size[count]);
             free(mem[count]);
+        }
+        if (heapRecord != nullptr) {
+            RTX_MEM_UNPOISON(heapRecord, sizeof(RtxMemHeap));
+            free(heapRecord);
         }
     }
 };
@@ -299,6 +305,27 @@ bool cacheBlock(void* mem, size_t size) {
     cache.mem[cache.count] = mem;
     cache.size[cache.count] = size;
     cache.count++;
+    return true;
+}
+
+/* A cached heap record (unpoisoned), or null. */
+RtxMemHeap* takeCachedHeapRecord() {
+    BlockCache& cache = t_blockCache;
+    RtxMemHeap* pHeap = cache.heapRecord;
+    if (pHeap != nullptr) {
+        cache.heapRecord = nullptr;
+        RTX_MEM_UNPOISON(pHeap, sizeof(RtxMemHeap));
+    }
+    return pHeap;
+}
+
+/* Keeps a heap record for reuse; false when it must go back to the system. */
+bool cacheHeapRecord(RtxMemHeap* pHeap) {
+    BlockCache& cache = t_blockCache;
+    if (cache.heapRecord != nullptr || !standardAllocator())
+        return false;
+    RTX_MEM_POISON(pHeap, sizeof(RtxMemHeap));
+    cache.heapRecord = pHeap;
     return true;
 }
 
@@ -701,7 +728,9 @@ RTX_MEM_NO_ASAN bool growInPlace(RtxMemBlock* pBlock, RtxMemElem* pElem, uint32_
 int rtxMemHeapCreate(RtxMemHeap** ppHeap) {
     if (ppHeap == nullptr)
         return RTERR_INVPARAM;
-    RtxMemHeap* pHeap = static_cast<RtxMemHeap*>(g_malloc_func(sizeof(RtxMemHeap)));
+    RtxMemHeap* pHeap = standardAllocator() ? takeCachedHeapRecord() : nullptr;
+    if (pHeap == nullptr)
+        pHeap = static_cast<RtxMemHeap*>(g_malloc_func(sizeof(RtxMemHeap)));
     if (pHeap == nullptr)
         return RTERR_NOMEM;
     memset(pHeap, 0, sizeof(*pHeap));
@@ -991,7 +1020,7 @@ RTX_MEM_NO_ASAN void rtxMemHeapRelease(RtxContext* pctxt) {
     }
     pHeap->firstLink = nullptr;
     pHeap->usedUnits = pHeap->usedBlocks = pHeap->keptUnits = pHeap->keptBlocks = 0;
-    if (pHeap->flags & RTXHEAP_OWN_RECORD)
+    if ((pHeap->flags & RTXHEAP_OWN_RECORD) && !cacheHeapRecord(pHeap))
         g_free_func(pHeap);
     pctxt->pMemHeap = nullptr;
 }
