@@ -287,20 +287,32 @@ RTX_MEM_NO_ASAN void* takeCachedBlock(size_t size) {
         if (cache.size[i] == size) {
             void* mem = cache.mem[i];
             cache.count--;
-            cache.mem[i] = cache.mem[cache.count];
-            cache.size[i] = cache.size[cache.count];
+            for (int k = i; k < cache.count; k++) { /* oldest stays first */
+                cache.mem[k] = cache.mem[k + 1];
+                cache.size[k] = cache.size[k + 1];
+            }
             return mem;
         }
     }
     return nullptr;
 }
 
-/* Keeps an allocation of size bytes for reuse; false when it must go back
- * to the system. */
+/* Keeps an allocation of size bytes for reuse, in place of the one kept
+ * longest when all places are taken; false when it must go back to the
+ * system. */
 bool cacheBlock(void* mem, size_t size) {
     BlockCache& cache = t_blockCache;
-    if (size > kCachedBlockMax || cache.count == kCachedBlocks || !standardAllocator())
+    if (size > kCachedBlockMax || !standardAllocator())
         return false;
+    if (cache.count == kCachedBlocks) {
+        RTX_MEM_UNPOISON(cache.mem[0], cache.size[0]);
+        free(cache.mem[0]);
+        cache.count--;
+        for (int i = 0; i < cache.count; i++) {
+            cache.mem[i] = cache.mem[i + 1];
+            cache.size[i] = cache.size[i + 1];
+        }
+    }
     RTX_MEM_POISON(mem, size);
     cache.mem[cache.count] = mem;
     cache.size[cache.count] = size;
