@@ -862,7 +862,7 @@ TEST_F(HeldHeapTest, CheckPtrRefusesHeadersForgedInsideElementData) {
     drop(before[2]);
     drop(after[3]);
     RtxMemBlock* pBlock = blockOf(big);
-    uint32_t bigIndex = elemOf(big)->beginIndex;
+    uint32_t bigIndex = rtxMemElemIndex(pBlock, elemOf(big));
     for (uint32_t off : {0u, 8u, 64u, 248u, 496u}) {
         SCOPED_TRACE(off);
         uint32_t index = bigIndex + 1 + off / 8;
