@@ -335,7 +335,7 @@ int rtXmlEncUTF8Attr2(RtxContext* pctxt, const char* name, size_t nameLen, const
         return LOG_RTERRNEW(pctxt, RTERR_BADVALUE);
     if (nameLen > 0xFFFF0000u)
         return LOG_RTERRNEW(pctxt, RTERR_BUFOVFLW);
-    int stat = rtxCheckBuffer(pctxt, (uint32_t)nameLen + 3);
+    int stat = rtXmlReserve(pctxt, (uint32_t)nameLen + 3);
     if (stat != 0)
         return LOG_RTERR(pctxt, stat);
     rtXmlPutReserved(pctxt, " ", 1);

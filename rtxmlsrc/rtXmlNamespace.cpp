@@ -552,7 +552,7 @@ int rtXmlNSWriteDecl(RtxContext* pctxt, const char* prefix, const char* uri, OSB
     pEnc->depth = depth;
 
     /* " xmlns" [":" prefix] "=\"" escaped-uri "\"" */
-    int stat = rtxCheckBuffer(pctxt, (uint32_t)(plen + 9));
+    int stat = rtXmlReserve(pctxt, (uint32_t)(plen + 9));
     if (stat == 0) {
         rtXmlPutReserved(pctxt, " xmlns", 6);
         if (plen > 0) {

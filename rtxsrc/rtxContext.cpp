@@ -114,14 +114,6 @@ void rtxCopyContext(RtxContext* pdest, RtxContext* psrc) {
     pdest->flags = psrc->flags;
 }
 
-void rtxCtxtSetFlag(RtxContext* pctxt, uint32_t mask) {
-    pctxt->flags |= mask;
-}
-
-void rtxCtxtClearFlag(RtxContext* pctxt, uint32_t mask) {
-    pctxt->flags &= ~mask;
-}
-
 void rtxCtxtSetMemHeap(RtxContext* pctxt, RtxContext* pSrcCtxt) {
     if (pctxt == nullptr || pSrcCtxt == nullptr || pctxt->pMemHeap == pSrcCtxt->pMemHeap)
         return;
