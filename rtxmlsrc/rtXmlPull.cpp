@@ -19,6 +19,9 @@
 #include "rtXmlPull.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rtXmlContext.h"
 #include "rtXmlErrCodes.h"
@@ -139,6 +142,21 @@ int scanInput(RtXmlReader* r, uint32_t limit) {
     uint32_t p = r->mScanEnd;
     const uint32_t end = r->mBufLen;
     while (p < limit) {
+#if defined(__SSE2__)
+        /* Sixteen bytes at a time while all are sound ASCII: as signed
+         * bytes, 0x20 to 0x7F are those above 0x1F; tab, line feed and
+         * carriage return are let through by name. */
+        const __m128i above = _mm_set1_epi8(0x1F);
+        const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        while (p + 16 <= limit) {
+            __m128i v = _mm_loadu_si128((const __m128i*)(buf + p));
+            __m128i ok = _mm_or_si128(_mm_cmpgt_epi8(v, above), _mm_cmpeq_epi8(v, lf));
+            ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)));
+            if (_mm_movemask_epi8(ok) != 0xFFFF)
+                break;
+            p += 16;
+        }
+#endif
         /* Eight ASCII bytes at a time, each from 0x20 to 0x7F or a tab,
          * line feed or carriage return (line ends stay in this loop). */
         while (p + 8 <= limit) {
@@ -284,7 +302,15 @@ int makeRoom(RtXmlReader* r) {
             return RTERR_NOMEM;
         }
         uint32_t newSize = r->mBufSize * 2;
-        char* p = (char*)rtxMemHeapRealloc(pctxt, (void*)r->mpBuf, newSize);
+        char* p;
+        if (r->mpBuf == r->mpInlineBuf) {
+            /* The first buffer is part of the reader's block: copy out. */
+            p = (char*)rtxMemHeapAlloc(pctxt, newSize);
+            if (p != nullptr)
+                memcpy(p, r->mpBuf, r->mBufLen);
+        } else {
+            p = (char*)rtxMemHeapRealloc(pctxt, (void*)r->mpBuf, newSize);
+        }
         if (p == nullptr)
             return RD_FAIL(r, RTERR_NOMEM);
         r->mpBuf = p;
@@ -366,12 +392,43 @@ inline const char* nsPrefix(const RtXmlReaderNamespace* e) {
     return e->prefixLen <= sizeof(e->prefixBuf) ? e->prefixBuf : e->pPrefix;
 }
 
+/* The reader's record is followed, in the same heap block, by the first
+ * storage of its stacks and hash, and for stream input by its first
+ * pre-read buffer, so that a reader reading a small document makes one heap
+ * call. */
+const uint32_t kInlineAttrs = 8;
+const uint32_t kInlineQNames = 16;
+const uint32_t kInlineNamespaces = 8;
+const uint32_t kInlineBuckets = 16; /* a power of two, >= kInlineNamespaces */
+const uint32_t kInlineQNameText = 256;
+
+struct ReaderBlock {
+    RtXmlReader reader;
+    RtXmlReaderAttr attrs[kInlineAttrs];
+    RtXmlStrFrag qNames[kInlineQNames];
+    RtXmlReaderNamespace namespaces[kInlineNamespaces];
+    int32_t buckets[kInlineBuckets];
+    char qNameText[kInlineQNameText];
+    /* then, for stream input, kFirstBufSize bytes of pre-read buffer */
+};
+
+inline int32_t* inlineBuckets(RtXmlReader* r) {
+    return ((ReaderBlock*)r)->buckets;
+}
+
+inline void stackInline(RtXmlReaderStack* pStack, void* data, uint32_t capacity) {
+    pStack->data = data;
+    pStack->capacity = capacity;
+    pStack->inlineData = TRUE;
+}
+
 /* Rebuilds the hash chains for bucketCount buckets. 0 or -10. */
 int rehashNamespaces(RtXmlReader* r, uint32_t bucketCount) {
     int32_t* b = (int32_t*)rtxMemHeapAlloc(r->mpCtxt, bucketCount * (uint32_t)sizeof(int32_t));
     if (b == nullptr)
         return RTERR_NOMEM;
-    rtxMemHeapFreePtr(r->mpCtxt, r->mpNsBuckets);
+    if (r->mpNsBuckets != inlineBuckets(r))
+        rtxMemHeapFreePtr(r->mpCtxt, r->mpNsBuckets);
     r->mpNsBuckets = b;
     r->mNsBucketCount = bucketCount;
     for (uint32_t i = 0; i < bucketCount; i++)
@@ -501,6 +558,7 @@ void rtXmlRdStackInit(RtXmlReaderStack* pStack, uint32_t unitSize) {
     pStack->unitSize = unitSize;
     pStack->count = 0;
     pStack->canGrow = TRUE;
+    pStack->inlineData = FALSE;
 }
 
 OSBOOL rtXmlRdStackEnsureCapacity(RtxContext* pctxt, RtXmlReaderStack* pStack, uint32_t reqUnits) {
@@ -517,9 +575,18 @@ OSBOOL rtXmlRdStackEnsureCapacity(RtxContext* pctxt, RtXmlReaderStack* pStack, u
         cap = need + 10;
     if (cap * pStack->unitSize > 0xF0000000ull)
         return FALSE;
-    void* p = rtxMemHeapRealloc(pctxt, pStack->data, (uint32_t)(cap * pStack->unitSize));
-    if (p == nullptr)
-        return FALSE;
+    void* p;
+    if (pStack->inlineData) {
+        p = rtxMemHeapAlloc(pctxt, (uint32_t)(cap * pStack->unitSize));
+        if (p == nullptr)
+            return FALSE;
+        memcpy(p, pStack->data, (size_t)pStack->count * pStack->unitSize);
+        pStack->inlineData = FALSE;
+    } else {
+        p = rtxMemHeapRealloc(pctxt, pStack->data, (uint32_t)(cap * pStack->unitSize));
+        if (p == nullptr)
+            return FALSE;
+    }
     pStack->data = p;
     pStack->capacity = (uint32_t)cap;
     return TRUE;
@@ -595,7 +662,9 @@ int rtXmlRdPreReadFromStream(RtXmlReader* pReader) {
         if (!r->mStreamInput)
             return RD_FAIL(r, RTERR_READERR);
         if (r->mBufSize == 0) {
-            r->mpBuf = (const char*)rtxMemHeapAlloc(pctxt, kFirstBufSize);
+            r->mpBuf = (r->mpInlineBuf != nullptr)
+                           ? r->mpInlineBuf
+                           : (const char*)rtxMemHeapAlloc(pctxt, kFirstBufSize);
             if (r->mpBuf == nullptr)
                 return RD_FAIL(r, RTERR_NOMEM);
             r->mBufSize = kFirstBufSize;
@@ -970,7 +1039,9 @@ int processEndElement(RtXmlReader* r) {
         RtXmlStrFrag* f = popQName(r, &openName);
         bool match = false;
         if (f != nullptr) {
-            match = f->length == r->mEndNameEnd && rtxUTF8StrnEqual(openName, name, r->mEndNameEnd);
+            /* Names hold no NUL (the input check refuses it): equal bytes. */
+            match = r->mEndNameEnd > 0 && f->length == r->mEndNameEnd &&
+                    memcmp(openName, name, r->mEndNameEnd) == 0;
             endElement(r, r->mPos + 1);
         }
         r->mPos++;
@@ -1382,15 +1453,30 @@ void initDocument(RtXmlReader* r) {
 
 RtXmlReader* rtXmlRdCreateXmlReader(RtxContext* pctxt) {
     RTX_ASSERT(pctxt != 0);
-    RtXmlReader* r = (RtXmlReader*)rtxMemHeapAllocZ(pctxt, sizeof(RtXmlReader));
-    if (r == nullptr)
+    bool streamInput = pctxt->pStream != nullptr && (pctxt->flags & RTXCTXT_BUFFER_MODE) == 0;
+    uint32_t size = (uint32_t)sizeof(ReaderBlock) + (streamInput ? kFirstBufSize : 0);
+    ReaderBlock* block = (ReaderBlock*)rtxMemHeapAlloc(pctxt, size);
+    if (block == nullptr)
         return nullptr;
+    /* The record starts zero-filled; the inline storage needs no filling. */
+    memset(&block->reader, 0, sizeof(block->reader));
+    RtXmlReader* r = &block->reader;
     r->mpCtxt = pctxt;
     rtXmlRdStackInit(&r->mAttrs, sizeof(RtXmlReaderAttr));
     rtXmlRdStackInit(&r->mQNames, sizeof(RtXmlStrFrag));
     rtXmlRdStackInit(&r->mQNameText, 1);
     rtXmlRdStackInit(&r->mNamespaces, sizeof(RtXmlReaderNamespace));
     rtXmlRdStackInit(&r->mMarks, sizeof(RtXmlReaderMark));
+    stackInline(&r->mAttrs, block->attrs, kInlineAttrs);
+    stackInline(&r->mQNames, block->qNames, kInlineQNames);
+    stackInline(&r->mQNameText, block->qNameText, kInlineQNameText);
+    stackInline(&r->mNamespaces, block->namespaces, kInlineNamespaces);
+    r->mpNsBuckets = block->buckets;
+    r->mNsBucketCount = kInlineBuckets;
+    for (uint32_t i = 0; i < kInlineBuckets; i++)
+        block->buckets[i] = -1;
+    if (streamInput)
+        r->mpInlineBuf = (char*)(block + 1);
     initDocument(r);
     rtXmlRdNext(r);
     return r;
