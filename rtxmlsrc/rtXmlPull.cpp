@@ -773,6 +773,48 @@ inline void passRun(RtXmlReader* r, const XmlRdRow& row, int32_t s) {
     r->mPos = p;
 }
 
+/* Whether a byte's class is one of a name's after its first character:
+ * the bytes that keep the name states of the tag tables (start tag 2, 4,
+ * 6, 8; end tag 2, 4) in their state. */
+inline bool isNameRunClass(int cls) {
+    const uint32_t kNameRun =
+        (1u << XC_LETTER) | (1u << XC_DIGIT) | (1u << XC_MINUS) | (1u << XC_DOT) | (1u << XC_UNDER);
+    return ((kNameRun >> cls) & 1u) != 0;
+}
+
+/* Passes over the byte at mPos, which keeps a name state, and the checked
+ * bytes after it that do: letters, digits, "-", "." and "_". */
+inline void passNameRun(RtXmlReader* r) {
+    const char* buf = r->mpBuf;
+    uint32_t p = r->mPos + 1;
+    const uint32_t e = r->mScanEnd;
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    while (p + 16 <= e) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(buf + p));
+        /* As signed bytes, so that bytes from 0x80 up are in no range. */
+        __m128i lower = _mm_or_si128(v, caseBit);
+        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
+        unsigned stop =
+            (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), punct)) ^ 0xFFFFu;
+        if (stop != 0) {
+            r->mPos = p + (uint32_t)__builtin_ctz(stop);
+            return;
+        }
+        p += 16;
+    }
+#endif
+    while (p < e && isNameRunClass(getSymbolIndex((uint8_t)buf[p])))
+        p++;
+    r->mPos = p;
+}
+
 /* ---- passed-over tokens ---------------------------------------------- */
 
 /* Runs a passed-over token's table from its state. In state 1 of the
@@ -872,13 +914,16 @@ int processStartElement(RtXmlReader* r) {
         int prev = st;
         int next = kStartTagTransitions[prev][getSymbolIndex(b)];
         if (next == prev) {
-            passRun(r, kStartTagTransitions[prev], prev);
-            /* Values: pass over to the closing quote in one go. */
             if (next == 12 || next == 16) {
+                /* Values: pass over to the closing quote in one go. */
                 char q = next == 12 ? '"' : '\'';
                 const char* s = r->mpBuf + r->mPos;
                 const void* e = memchr(s, q, r->mScanEnd - r->mPos);
                 r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
+            } else if (isNameRunClass(getSymbolIndex(b))) {
+                passNameRun(r); /* states 2, 4, 6, 8 */
+            } else {
+                passRun(r, kStartTagTransitions[prev], prev);
             }
             continue;
         }
@@ -1018,7 +1063,10 @@ int processEndElement(RtXmlReader* r) {
             return RD_INVSYMBOL(r);
         }
         if (next == prev) {
-            passRun(r, kEndTagTransitions[prev], prev);
+            if (isNameRunClass(getSymbolIndex(b)))
+                passNameRun(r); /* states 2, 4 */
+            else
+                passRun(r, kEndTagTransitions[prev], prev);
             continue;
         }
         uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;

@@ -73,6 +73,22 @@ const EventCase kEventCases[] = {
      "<!--c--><?p a?b?"
      "?><r/>",
      "# ? <r1 ''! /r1 $"},
+    /* Names longer than a block of sixteen bytes, ended by each kind of
+     * byte that may follow a name. */
+    {"long names",
+     "<p:abcdefghijklmnopqrstuvwxyz_ABC-0.9 attribute_name-0123456.x=\"1\" "
+     "q:Z123456789012345678=\"2\"><abcdefghijklmnopqrstuv/>"
+     "<abcdefghijklmnopqrstuvw\t></abcdefghijklmnopqrstuvw \n>"
+     "</p:abcdefghijklmnopqrstuvwxyz_ABC-0.9>",
+     "<abcdefghijklmnopqrstuvwxyz_ABC-0.91 attribute_name-0123456.x=1 q:Z123456789012345678=2 "
+     "<abcdefghijklmnopqrstuv2 ''! /abcdefghijklmnopqrstuv2 <abcdefghijklmnopqrstuvw2 "
+     "/abcdefghijklmnopqrstuvw2 /abcdefghijklmnopqrstuvwxyz_ABC-0.91 $"},
+    {"long name mismatch", "<abcdefghijklmnopqrsX></abcdefghijklmnopqrsY>",
+     "<abcdefghijklmnopqrsX1 ERR-202"},
+    {"long name non-ascii", "<abcdefghijklmnopq\xC3\xA9/>", "ERR-201"},
+    {"long name symbol", "<abcdefghijklmnopqrstu@/>", "ERR-201"},
+    {"long attr name symbol", "<a abcdefghijklmnopqrstu+=\"1\"/>", "ERR-201"},
+    {"long end name symbol", "<a></abcdefghijklmnopqrstu#>", "<a1 ERR-201"},
     /* failures */
     {"bad attr", "<a b=1>", "ERR-201"},
     {"no token", "<a><<b>", "<a1 ERR-201"},
