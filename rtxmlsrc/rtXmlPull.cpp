@@ -80,6 +80,11 @@ inline RtxContext* ctxtOf(RtXmlReader* r) {
     return r->mpCtxt;
 }
 
+/* Byte off of the current token (from the buffer start when none). */
+inline const char* tokenPtr(const RtXmlReader* r, uint32_t off) {
+    return r->mpBuf + (r->mTokenMark < 0 ? 0u : (uint32_t)r->mTokenMark) + off;
+}
+
 /* Records a failure found by the reader itself. */
 int fail(RtXmlReader* r, int stat, int line) {
     r->mLastError = stat;
@@ -1554,14 +1559,18 @@ void rtXmlRdResetXmlReader(RtXmlReader* pReader) {
     rtXmlRdNext(r);
 }
 
-int rtXmlRdNext(RtXmlReader* pReader) {
-    RtxContext* pctxt = ctxtOf(pReader);
-    RtXmlReader* r = pReader;
+namespace {
+
+/* The main step (rtXmlRdNext) for the reader's own loops. */
+int nextStep(RtXmlReader* r) {
+    RtxContext* pctxt = r->mpCtxt;
     if (r->mFailed != 0)
         return r->mFailed;
-    int stat = rtXmlRdProcessDelayedTasks(r);
-    if (stat > 0)
-        return stat;
+    if (r->mDelayedTaskCount != 0) {
+        int stat = rtXmlRdProcessDelayedTasks(r);
+        if (stat > 0)
+            return stat;
+    }
     r->mEmptyElement = FALSE;
     uint32_t kind = r->mLastEvent.kind;
     const XmlRdRow* table = kind == 0   ? kInitialTransitions
@@ -1620,6 +1629,13 @@ int rtXmlRdNext(RtXmlReader* pReader) {
     return (int)r->mLastEvent.kind;
 }
 
+} // namespace
+
+int rtXmlRdNext(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    return nextStep(pReader);
+}
+
 int rtXmlRdFail(RtXmlReader* pReader, int stat) {
     ctxtOf(pReader);
     if (stat < 0 && pReader->mFailed == 0)
@@ -1658,7 +1674,7 @@ int rtXmlRdNextEvent(RtXmlReader* pReader, int mask, int maxLevel, RtXmlReaderEv
     r->mCharsNotExpected = (mask & XMLRD_CHARACTERS) ? FALSE : TRUE;
     int stat;
     for (;;) {
-        stat = rtXmlRdNext(r);
+        stat = nextStep(r);
         if (stat < 0)
             break;
         if (stat & mask)
@@ -1684,7 +1700,7 @@ int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader) {
     r->mCharsNotExpected = FALSE;
     int stat;
     for (;;) {
-        stat = rtXmlRdNext(r);
+        stat = nextStep(r);
         if (stat < 0)
             break;
         if (stat == XMLRD_END_ELEMENT && r->mLastEvent.level == level) {
@@ -1703,7 +1719,7 @@ int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader) {
 namespace {
 int nextOf(RtXmlReader* r, int want) {
     for (;;) {
-        int stat = rtXmlRdNext(r);
+        int stat = nextStep(r);
         if (stat < 0 || stat == want)
             return stat;
         if (stat == XMLRD_END_DOCUMENT)
@@ -1988,22 +2004,21 @@ int rtXmlRdProcessStartElement(RtXmlReader* pReader) {
     for (uint32_t i = 0; i < r->mAttrs.count; i++) {
         RtXmlReaderAttr* a = attrAt(r, i);
         a->nsIndex = 0;
-        const char* q = rtXmlRdGetPtr(r, a->qNameOff, nullptr);
-        const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+        const char* q = tokenPtr(r, a->qNameOff);
+        const char* v = tokenPtr(r, a->valueOff);
         if (a->prefixLen == 0 && equalsLit(q, a->qNameLen, "xmlns")) {
             if (push && rtXmlRdPushNamespace(r, q, 0, v, a->valueLen) < 0)
                 return RTERR_NOMEM;
             a->nsIndex = XMLRD_NS_XMLNS;
         } else if (a->prefixLen == 5 && memcmp(q, "xmlns", 5) == 0) {
-            const char* local = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
+            const char* local = tokenPtr(r, a->localNameOff);
             if (push && rtXmlRdPushNamespace(r, local, a->localNameLen, v, a->valueLen) < 0)
                 return RTERR_NOMEM;
             a->nsIndex = XMLRD_NS_XMLNS;
         }
     }
     r->mNsPushed = TRUE;
-    r->mElemNsIndex =
-        rtXmlRdGetNamespaceIndex(r, rtXmlRdGetPtr(r, r->mPrefixOff, nullptr), r->mPrefixLen);
+    r->mElemNsIndex = rtXmlRdGetNamespaceIndex(r, tokenPtr(r, r->mPrefixOff), r->mPrefixLen);
     return 0;
 }
 
@@ -2012,7 +2027,7 @@ int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, int16_t* pNsInd
     RTX_ASSERT(pName != 0);
     RtXmlReader* r = pReader;
     int stat = resolveIfNeeded(r);
-    pName->value = rtXmlRdGetPtr(r, r->mLocalNameOff, nullptr);
+    pName->value = tokenPtr(r, r->mLocalNameOff);
     pName->length = r->mLocalNameLen;
     /* Asked for after the reader has moved on from the tag (the token mark
      * now belongs to text): no name rather than bytes outside the buffer. */
@@ -2043,12 +2058,12 @@ int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, int16_t*
     if (idx >= r->mAttrs.count)
         return RD_FAIL(r, RTERR_INVPARAM);
     RtXmlReaderAttr* a = attrAt(r, idx);
-    pName->qName.value = rtXmlRdGetPtr(r, a->qNameOff, nullptr);
+    pName->qName.value = tokenPtr(r, a->qNameOff);
     pName->qName.length = a->qNameLen;
-    pName->localName.value = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
+    pName->localName.value = tokenPtr(r, a->localNameOff);
     pName->localName.length = a->localNameLen;
     if (a->prefixLen != 0) {
-        pName->prefix.value = rtXmlRdGetPtr(r, a->prefixOff, nullptr);
+        pName->prefix.value = tokenPtr(r, a->prefixOff);
         pName->prefix.length = a->prefixLen;
     } else {
         pName->prefix.value = nullptr;
@@ -2061,7 +2076,7 @@ int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, int16_t*
         if (a->nsIndex == 0 && a->prefixLen != 0) {
             a->nsIndex = rtXmlRdGetNamespaceIndex(r, pName->prefix.value, a->prefixLen);
             if (a->nsIndex == XMLRD_NS_XSI) {
-                const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+                const char* v = tokenPtr(r, a->valueOff);
                 if (equalsLit(pName->localName.value, a->localNameLen, "schemaLocation"))
                     rtXmlSetSchemaLocationByStrFrag(pctxt, v, a->valueLen);
                 else if (equalsLit(pName->localName.value, a->localNameLen,
@@ -2081,7 +2096,7 @@ int rtXmlRdSelectAttribute(RtXmlReader* pReader, uint32_t idx) {
         return -1;
     RtXmlReaderAttr* a = attrAt(r, idx);
     r->mDataMode = 1;
-    r->mpData = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+    r->mpData = tokenPtr(r, a->valueOff);
     r->mDataLen = a->valueLen;
     return 0;
 }
@@ -2106,9 +2121,9 @@ int rtXmlRdGetXSITypeAttr(RtXmlReader* pReader, char** ppTypeName, int16_t* pNsI
         RtXmlReaderAttr* a = attrAt(r, i);
         if (a->nsIndex != 0 || a->prefixLen == 0)
             continue;
-        const char* prefix = rtXmlRdGetPtr(r, a->prefixOff, nullptr);
-        const char* local = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
-        const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+        const char* prefix = tokenPtr(r, a->prefixOff);
+        const char* local = tokenPtr(r, a->localNameOff);
+        const char* v = tokenPtr(r, a->valueOff);
         if (ppTypeName != nullptr && equalsLit(local, a->localNameLen, "type")) {
             a->nsIndex = rtXmlRdGetNamespaceIndex(r, prefix, a->prefixLen);
             if (a->nsIndex == XMLRD_NS_XSI) {
@@ -2333,7 +2348,7 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
  * content. Returns the event code or a failure. */
 int nextContentEvent(RtXmlReader* r) {
     for (;;) {
-        int stat = rtXmlRdNext(r);
+        int stat = nextStep(r);
         if (stat == XMLRD_COMMENT || stat == XMLRD_PI)
             continue;
         if (stat == XMLRD_CHARACTERS && r->mDataLen == 0 && !r->mLastChunk)

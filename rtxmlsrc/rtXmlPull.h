@@ -239,6 +239,9 @@ typedef struct RtXmlReader {
     /* The first pre-read buffer of stream input, inside the reader's own
      * block (kept when the buffer grows out of it), or null. */
     char* mpInlineBuf;
+    /* Pull-parser interface: nodes of the context's element path
+     * (elemNameStack) taken off it, kept for the next elements. */
+    RtxDListNode* mpSpareNameNodes;
 } RtXmlReader;
 
 /* ---- creation and reset ---- */

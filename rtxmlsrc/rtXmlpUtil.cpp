@@ -70,6 +70,35 @@ int rtXmlpValueStatus(RtxContext* pctxt, int stat, const char* module, int line)
     return 0;
 }
 
+/* ---- the element path ---- */
+
+void rtXmlpPushElemName(RtxContext* pctxt, RtXmlReader* pReader, const char* name) {
+    RtxDListNode* node = pReader->mpSpareNameNodes;
+    if (node != nullptr)
+        pReader->mpSpareNameNodes = node->next;
+    else
+        node = (RtxDListNode*)rtxMemHeapAlloc(pctxt, (uint32_t)sizeof(RtxDListNode));
+    if (node == nullptr)
+        return;
+    node->data = (void*)name;
+    rtxDListAppendNode(&pctxt->elemNameStack, node);
+}
+
+void rtXmlpPopElemName(RtxContext* pctxt, RtXmlReader* pReader) {
+    RtxDListNode* node = pctxt->elemNameStack.tail;
+    if (node == nullptr)
+        return;
+    rtxDListRemove(&pctxt->elemNameStack, node);
+    if (node->data == (char*)node + RTX_DLIST_NODE_DATA_OFFSET) {
+        /* A node that carries its own copy of the name (any-name lookups)
+         * is of another size: freed, not kept. */
+        rtxMemHeapFreePtr(pctxt, node);
+        return;
+    }
+    node->next = pReader->mpSpareNameNodes;
+    pReader->mpSpareNameNodes = node;
+}
+
 /* ---- text buffer ---- */
 
 void rtXmlpTextBufInit(RtXmlpTextBuf* pBuf, RtxContext* pctxt, OSBOOL exact) {

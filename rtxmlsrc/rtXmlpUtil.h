@@ -110,6 +110,18 @@ double rtXmlpStrToDouble(const char* text);
 int rtXmlpDecIntValue(RtxContext* pctxt, OSBOOL isSigned, uint64_t max, uint64_t* pMagnitude,
                       OSBOOL* pNegative);
 
+/* ---- the element path ----
+ * The pull-parser interface keeps the names of the elements whose start
+ * tags it has consumed on the context's elemNameStack (for the element
+ * path of errors). Nodes taken off are kept in the reader for reuse, so
+ * that stepping through siblings costs no heap call. */
+
+/* Appends name (not copied) to elemNameStack. Without memory for the node
+ * the name is left off. */
+void rtXmlpPushElemName(RtxContext* pctxt, RtXmlReader* pReader, const char* name);
+/* Takes the newest name off elemNameStack, if any. */
+void rtXmlpPopElemName(RtxContext* pctxt, RtXmlReader* pReader);
+
 /* ---- namespace declarations of the open elements ----
  * The pull-parser interface keeps a copy of every namespace declaration on
  * the start tags it consumes, until their elements end, so that a raw copy
