@@ -820,6 +820,26 @@ inline void passNameRun(RtXmlReader* r) {
     r->mPos = p;
 }
 
+/* The first index from p (below e) whose byte is not white space other
+ * than a carriage return (tab, line feed, 0x0B, 0x0C, space), or e. */
+inline uint32_t blankRunEnd(const char* buf, uint32_t p, const uint32_t e) {
+#if defined(__SSE2__)
+    while (p + 16 <= e) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(buf + p));
+        __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                     _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\t' - 1)),
+                                                   _mm_cmplt_epi8(v, _mm_set1_epi8('\r'))));
+        unsigned stop = (unsigned)_mm_movemask_epi8(blank) ^ 0xFFFFu;
+        if (stop != 0)
+            return p + (uint32_t)__builtin_ctz(stop);
+        p += 16;
+    }
+#endif
+    while (p < e && buf[p] != '\r' && getSymbolIndex((uint8_t)buf[p]) == XC_WS)
+        p++;
+    return p;
+}
+
 /* ---- passed-over tokens ---------------------------------------------- */
 
 /* Runs a passed-over token's table from its state. In state 1 of the
@@ -830,10 +850,17 @@ int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table, char skipTo) {
     int32_t& st = r->mTokenStates[idx];
     if (eventPending(r) || st < 1)
         return 1;
+    /* A `skipTo` whose next byte leads straight back to state 1 (a single
+     * "-" in a comment, a "?" not before ">") is passed over with it. */
+    const int32_t afterSkip = skipTo != 0 ? table[1][getSymbolIndex((uint8_t)skipTo)] : 0;
     for (;;) {
-        if (st == 1 && skipTo != 0 && r->mPos < r->mScanEnd) {
+        while (st == 1 && skipTo != 0 && r->mPos < r->mScanEnd) {
             const void* e = memchr(r->mpBuf + r->mPos, skipTo, r->mScanEnd - r->mPos);
             r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
+            if (afterSkip <= 0 || r->mPos + 1 >= r->mScanEnd ||
+                table[afterSkip][getSymbolIndex((uint8_t)r->mpBuf[r->mPos + 1])] != 1)
+                break;
+            r->mPos += 2;
         }
         int b = curByte(r);
         if (b == XB_EOF) /* the input ended inside the token */
@@ -1160,8 +1187,30 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
     return 2;
 }
 
+/* A fresh chunk that is only blanks (no carriage return) up to a tag, such
+ * as the indentation between elements: sets the chunk the loop of
+ * processCharacters would set (the blanks, or in collapse mode nothing at
+ * the "<"), in one step. False when the chunk is of another form. */
+bool blanksBeforeTag(RtXmlReader* r) {
+    const char* buf = r->mpBuf;
+    const uint32_t start = r->mPos;
+    const uint32_t p = blankRunEnd(buf, start, r->mScanEnd);
+    if (p == start || p + 1 >= r->mScanEnd || buf[p] != '<' || buf[p + 1] == '<')
+        return false;
+    const bool collapse = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode;
+    r->mCData = FALSE;
+    r->mLastChunk = buf[p + 1] == '/' ? TRUE : FALSE;
+    r->mTokenMark = (int32_t)(collapse ? p : start);
+    r->mCharTextLen = collapse ? 0 : p - start;
+    r->mPos = p;
+    setChunk(r, buf + r->mTokenMark, r->mCharTextLen);
+    return true;
+}
+
 int processCharacters(RtXmlReader* r) {
     int32_t& st = r->mTokenStates[TS_CHARS];
+    if (st == 0 && blanksBeforeTag(r))
+        return 0;
     if (st == 0) {
         st = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode ? CH_C_LEAD : CH_TEXT;
         r->mLastChunk = FALSE;
@@ -1240,12 +1289,7 @@ int processCharacters(RtXmlReader* r) {
         /* Fast path: blanks that keep the state (between elements, in any
          * mode), up to a CR, which has its own rules. */
         if (cls == XC_WS && next == prev && b != '\r') {
-            const char* buf = r->mpBuf;
-            uint32_t p = r->mPos + 1;
-            const uint32_t e = r->mScanEnd;
-            while (p < e && buf[p] != '\r' && getSymbolIndex((uint8_t)buf[p]) == XC_WS)
-                p++;
-            r->mPos = p;
+            r->mPos = blankRunEnd(r->mpBuf, r->mPos + 1, r->mScanEnd);
             continue;
         }
         if (next == 0) {
