@@ -766,16 +766,13 @@ inline void setChunk(RtXmlReader* r, const char* p, uint32_t len) {
     setEvent(r, XMLRD_CHARACTERS, r->mLevel);
 }
 
-/* Passes over the byte at mPos and the run of checked bytes after it that
- * keeps state s of a table (a name's letters, blanks in a tag): the loop
- * would only move mPos over them. */
-inline void passRun(RtXmlReader* r, const XmlRdRow& row, int32_t s) {
-    const char* buf = r->mpBuf;
-    uint32_t p = r->mPos + 1;
-    const uint32_t e = r->mScanEnd;
+/* The first index from p (below e) whose byte does not keep state s of a
+ * table (blanks in a tag), or e: the loop would only move over them. */
+inline uint32_t runEnd(const char* buf, uint32_t p, const uint32_t e, const XmlRdRow& row,
+                       int32_t s) {
     while (p < e && row[getSymbolIndex((uint8_t)buf[p])] == s)
         p++;
-    r->mPos = p;
+    return p;
 }
 
 /* Whether a byte's class is one of a name's after its first character:
@@ -787,12 +784,9 @@ inline bool isNameRunClass(int cls) {
     return ((kNameRun >> cls) & 1u) != 0;
 }
 
-/* Passes over the byte at mPos, which keeps a name state, and the checked
- * bytes after it that do: letters, digits, "-", "." and "_". */
-inline void passNameRun(RtXmlReader* r) {
-    const char* buf = r->mpBuf;
-    uint32_t p = r->mPos + 1;
-    const uint32_t e = r->mScanEnd;
+/* The first index from p (below e) whose byte does not keep a name state
+ * of the tag tables, or e: letters, digits, "-", "." and "_" do. */
+inline uint32_t nameRunEnd(const char* buf, uint32_t p, const uint32_t e) {
 #if defined(__SSE2__)
     const __m128i caseBit = _mm_set1_epi8(0x20);
     while (p + 16 <= e) {
@@ -808,16 +802,14 @@ inline void passNameRun(RtXmlReader* r) {
                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
         unsigned stop =
             (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), punct)) ^ 0xFFFFu;
-        if (stop != 0) {
-            r->mPos = p + (uint32_t)__builtin_ctz(stop);
-            return;
-        }
+        if (stop != 0)
+            return p + (uint32_t)__builtin_ctz(stop);
         p += 16;
     }
 #endif
     while (p < e && isNameRunClass(getSymbolIndex((uint8_t)buf[p])))
         p++;
-    r->mPos = p;
+    return p;
 }
 
 /* The first index from p (below e) whose byte is not white space other
@@ -932,38 +924,54 @@ void completeElemName(RtXmlReader* r, uint32_t cur) {
 }
 
 int processStartElement(RtXmlReader* r) {
-    int32_t& st = r->mTokenStates[TS_STAG];
-    if (st == 0) {
-        st = 1;
+    int32_t& state = r->mTokenStates[TS_STAG];
+    if (state == 0) {
+        state = 1;
         r->mTokenMark = (int32_t)r->mPos;
         r->mLocalNameOff = 0;
         r->mAttrs.count = 0;
     }
+    /* The cursor and the state stay in locals while the loop runs; mPos
+     * and the state are stored back before anything that reads them. */
+    int st = state;
+    const char* buf = r->mpBuf;
+    uint32_t pos = r->mPos, end = r->mScanEnd, mark = (uint32_t)r->mTokenMark;
     for (;;) {
-        int b = curByte(r);
-        if (b < 0)
-            return tokenStopped(r, st, b);
-        int prev = st;
-        int next = kStartTagTransitions[prev][getSymbolIndex(b)];
+        int b;
+        if (pos < end) {
+            b = (uint8_t)buf[pos];
+        } else {
+            /* More input (the buffer may move): the slow path. */
+            r->mPos = pos;
+            b = curByte(r);
+            if (b < 0)
+                return tokenStopped(r, state, b);
+            buf = r->mpBuf;
+            pos = r->mPos;
+            end = r->mScanEnd;
+            mark = (uint32_t)r->mTokenMark;
+        }
+        const int cls = getSymbolIndex(b);
+        const int prev = st;
+        const int next = kStartTagTransitions[prev][cls];
         if (next == prev) {
             if (next == 12 || next == 16) {
                 /* Values: pass over to the closing quote in one go. */
-                char q = next == 12 ? '"' : '\'';
-                const char* s = r->mpBuf + r->mPos;
-                const void* e = memchr(s, q, r->mScanEnd - r->mPos);
-                r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
-            } else if (isNameRunClass(getSymbolIndex(b))) {
-                passNameRun(r); /* states 2, 4, 6, 8 */
+                const void* e = memchr(buf + pos, next == 12 ? '"' : '\'', end - pos);
+                pos = e != nullptr ? (uint32_t)((const char*)e - buf) : end;
+            } else if (isNameRunClass(cls)) {
+                pos = nameRunEnd(buf, pos + 1, end); /* states 2, 4, 6, 8 */
             } else {
-                passRun(r, kStartTagTransitions[prev], prev);
+                pos = runEnd(buf, pos + 1, end, kStartTagTransitions[prev], prev);
             }
             continue;
         }
         if (next == 0) {
-            st = 0;
+            state = 0;
+            r->mPos = pos;
             return RD_INVSYMBOL(r);
         }
-        uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
+        uint32_t cur = pos - mark;
         if (next > 0) {
             switch (next) {
             case 4:
@@ -992,7 +1000,8 @@ int processStartElement(RtXmlReader* r) {
                     RtXmlReaderAttr* a =
                         (RtXmlReaderAttr*)rtXmlRdStackPushNew(r->mpCtxt, &r->mAttrs);
                     if (a == nullptr) {
-                        st = 0;
+                        state = 0;
+                        r->mPos = pos;
                         return RD_FAIL(r, RTERR_NOMEM);
                     }
                     uint32_t q0 = (uint32_t)r->mAttrStart[0], l0 = (uint32_t)r->mAttrStart[1];
@@ -1026,10 +1035,12 @@ int processStartElement(RtXmlReader* r) {
                 break;
             }
             st = next;
-            r->mPos++;
+            state = next;
+            pos++;
             continue;
         }
         /* The end of the tag. */
+        r->mPos = pos;
         bool empty = false;
         if (next == -1) {
             r->mDataMode = 0;
@@ -1044,7 +1055,7 @@ int processStartElement(RtXmlReader* r) {
         setEvent(r, XMLRD_START_ELEMENT, r->mLevel);
         rtXmlRdAddDelayedTask(r, XMLRD_TASK_CLEAR_ATTRS);
         r->mElemNsIndex = XMLRD_NS_UNRESOLVED;
-        st = 0;
+        state = 0;
         if (!empty) {
             int stat = pushQName(r);
             if (stat < 0)
@@ -1076,45 +1087,63 @@ int endElement(RtXmlReader* r, uint32_t endPos) {
 }
 
 int processEndElement(RtXmlReader* r) {
-    int32_t& st = r->mTokenStates[TS_ETAG];
-    if (st == 0) {
-        st = 1;
+    int32_t& state = r->mTokenStates[TS_ETAG];
+    if (state == 0) {
+        state = 1;
         r->mPos++; /* the "/" */
         r->mTokenMark = (int32_t)r->mPos;
         r->mLocalNameOff = 0;
         r->mEndNameEnd = 0;
     }
+    /* Locals as in processStartElement. */
+    int st = state;
+    const char* buf = r->mpBuf;
+    uint32_t pos = r->mPos, end = r->mScanEnd, mark = (uint32_t)r->mTokenMark;
     for (;;) {
-        int b = curByte(r);
-        if (b < 0)
-            return tokenStopped(r, st, b);
-        int prev = st;
-        int next = kEndTagTransitions[prev][getSymbolIndex(b)];
+        int b;
+        if (pos < end) {
+            b = (uint8_t)buf[pos];
+        } else {
+            r->mPos = pos;
+            b = curByte(r);
+            if (b < 0)
+                return tokenStopped(r, state, b);
+            buf = r->mpBuf;
+            pos = r->mPos;
+            end = r->mScanEnd;
+            mark = (uint32_t)r->mTokenMark;
+        }
+        const int cls = getSymbolIndex(b);
+        const int prev = st;
+        const int next = kEndTagTransitions[prev][cls];
         if (next == 0) {
-            st = 0;
+            state = 0;
+            r->mPos = pos;
             return RD_INVSYMBOL(r);
         }
         if (next == prev) {
-            if (isNameRunClass(getSymbolIndex(b)))
-                passNameRun(r); /* states 2, 4 */
+            if (isNameRunClass(cls))
+                pos = nameRunEnd(buf, pos + 1, end); /* states 2, 4 */
             else
-                passRun(r, kEndTagTransitions[prev], prev);
+                pos = runEnd(buf, pos + 1, end, kEndTagTransitions[prev], prev);
             continue;
         }
-        uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
+        uint32_t cur = pos - mark;
         if (next > 0) {
             if (next == 4)
                 r->mLocalNameOff = cur;
             else if (next == 5)
                 r->mEndNameEnd = cur;
             st = next;
-            r->mPos++;
+            state = next;
+            pos++;
             continue;
         }
+        r->mPos = pos;
         if (r->mEndNameEnd == 0)
             r->mEndNameEnd = cur;
         r->mLocalNameLen = r->mEndNameEnd - r->mLocalNameOff;
-        const char* name = r->mpBuf + r->mTokenMark;
+        const char* name = buf + mark;
         const char* openName = nullptr;
         RtXmlStrFrag* f = popQName(r, &openName);
         bool match = false;
@@ -1125,7 +1154,7 @@ int processEndElement(RtXmlReader* r) {
             endElement(r, r->mPos + 1);
         }
         r->mPos++;
-        st = 0;
+        state = 0;
         if (!match)
             return RD_FAIL(r, XML_E_TAGMISMATCH);
         return 0;
