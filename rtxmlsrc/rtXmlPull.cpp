@@ -85,15 +85,19 @@ inline const char* tokenPtr(const RtXmlReader* r, uint32_t off) {
     return r->mpBuf + (r->mTokenMark < 0 ? 0u : (uint32_t)r->mTokenMark) + off;
 }
 
+/* Failure paths are kept out of line and out of the hot code, so that the
+ * code a well-formed document runs through stays compact in the caches. */
+#define RD_COLD __attribute__((cold, noinline))
+
 /* Records a failure found by the reader itself. */
-int fail(RtXmlReader* r, int stat, int line) {
+RD_COLD int fail(RtXmlReader* r, int stat, int line) {
     r->mLastError = stat;
     return rtxErrSetNewData(r->mpCtxt, stat, RTX_THIS_MODULE, line);
 }
 #define RD_FAIL(r, stat) fail(r, stat, __LINE__)
 
 /* -201 with the bytes around mPos and their position as parameters. */
-int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
+RD_COLD int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
     char text[17];
     uint32_t before = r->mPos < 8 ? r->mPos : 8;
     uint32_t after = r->mBufLen > r->mPos ? r->mBufLen - r->mPos : 0;
@@ -543,7 +547,7 @@ int transformEscapeChar(const char* p, uint32_t n, char* out) {
 }
 
 /* -204 with the reference's bytes as parameter. */
-int badReference(RtXmlReader* r, const char* p, uint32_t n, int line) {
+RD_COLD int badReference(RtXmlReader* r, const char* p, uint32_t n, int line) {
     if (n > kMaxRefLen)
         n = kMaxRefLen;
     rtxErrAddStrnParm(r->mpCtxt, p, (int)n);
@@ -712,16 +716,22 @@ int rtXmlRdPreReadFromStream(RtXmlReader* pReader) {
 
 namespace {
 
-/* The current byte, or XB_EOF / XB_ERR. The slow path pre-reads. */
-inline int curByte(RtXmlReader* r) {
-    if (r->mPos < r->mScanEnd)
-        return (uint8_t)r->mpBuf[r->mPos];
+/* curByte beyond the checked bytes: pre-reads (once or twice a document,
+ * so out of line). */
+__attribute__((noinline)) int curByteSlow(RtXmlReader* r) {
     int stat = rtXmlRdPreReadFromStream(r);
     if (stat == 0 && r->mPos < r->mScanEnd)
         return (uint8_t)r->mpBuf[r->mPos];
     if (stat == RTERR_READERR)
         return XB_EOF;
     return XB_ERR;
+}
+
+/* The current byte, or XB_EOF / XB_ERR. */
+inline int curByte(RtXmlReader* r) {
+    if (r->mPos < r->mScanEnd)
+        return (uint8_t)r->mpBuf[r->mPos];
+    return curByteSlow(r);
 }
 
 /* For a negative curByte result: the input ended (XB_EOF) or failed (XB_ERR)
@@ -1518,7 +1528,7 @@ int runProcessor(RtXmlReader* r) {
 }
 
 /* Rests the reader after a failure of a step: it stays failed. */
-int stepFailed(RtXmlReader* r, int stat) {
+RD_COLD int stepFailed(RtXmlReader* r, int stat) {
     r->mMainState = 1;
     r->mFailed = stat;
     return stat;
@@ -1634,8 +1644,9 @@ void rtXmlRdResetXmlReader(RtXmlReader* pReader) {
 
 namespace {
 
-/* The main step (rtXmlRdNext) for the reader's own loops. */
-int nextStep(RtXmlReader* r) {
+/* The main step (rtXmlRdNext) for the reader's own loops; one copy of it
+ * serves every caller. */
+__attribute__((noinline)) int nextStep(RtXmlReader* r) {
     RtxContext* pctxt = r->mpCtxt;
     if (r->mFailed != 0)
         return r->mFailed;
@@ -2325,7 +2336,7 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
             return true;
         }
         if (v[i] == '&') {
-            uint32_t end;
+            uint32_t end = 0;
             int dl = attrReference(r, v, len, i, &end);
             if (dl < 0) {
                 *pErr = dl;
@@ -2358,7 +2369,7 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
     for (uint32_t i = pos; i < len; i++) {
         uint8_t c = (uint8_t)v[i];
         if (c == '&') {
-            uint32_t end;
+            uint32_t end = 0;
             int dl = attrReference(r, v, len, i, &end);
             if (dl < 0)
                 return dl;
