@@ -1741,7 +1741,8 @@ int rtXmlRdProcessDelayedTasks(RtXmlReader* pReader) {
     uint32_t n = r->mDelayedTaskCount;
     for (uint32_t i = 0; i < n; i++) {
         uint8_t task = r->mDelayedTasks[r->mDelayedTaskHead];
-        r->mDelayedTaskHead = (r->mDelayedTaskHead + 1) % MAX_DELAYED_TASK_SIZE;
+        if (++r->mDelayedTaskHead == MAX_DELAYED_TASK_SIZE)
+            r->mDelayedTaskHead = 0;
         r->mDelayedTaskCount--;
         if (task == XMLRD_TASK_CLEAR_ATTRS) {
             r->mAttrs.count = 0;

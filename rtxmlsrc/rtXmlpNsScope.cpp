@@ -18,6 +18,8 @@ typedef struct RtXmlpNsInfo {
     RtXmlpNsDecl** buckets; /* newest declaration per hash bucket, or null */
     uint32_t bucketCount;   /* a power of two, at least decls.count */
     uint32_t lastMark;      /* newest stamp given out */
+    /* The first buckets, in the record itself (one heap call less). */
+    RtXmlpNsDecl* firstBuckets[16];
 } RtXmlpNsInfo;
 
 static uint32_t bucketOf(const RtXmlpNsInfo* info, const char* p, uint32_t n) {
@@ -32,12 +34,13 @@ static uint32_t bucketOf(const RtXmlpNsInfo* info, const char* p, uint32_t n) {
 static bool reserveBucket(RtxContext* pctxt, RtXmlpNsInfo* info) {
     if (info->decls.count < info->bucketCount)
         return true;
-    uint32_t count = (info->bucketCount == 0) ? 16 : info->bucketCount * 2;
+    uint32_t count = info->bucketCount * 2;
     RtXmlpNsDecl** buckets =
         (RtXmlpNsDecl**)rtxMemHeapAllocZ(pctxt, count * (uint32_t)sizeof(RtXmlpNsDecl*));
     if (buckets == nullptr)
         return false;
-    rtxMemHeapFreePtr(pctxt, info->buckets);
+    if (info->buckets != info->firstBuckets)
+        rtxMemHeapFreePtr(pctxt, info->buckets);
     info->buckets = buckets;
     info->bucketCount = count;
     for (RtxDListNode* n = info->decls.head; n != nullptr; n = n->next) {
@@ -64,6 +67,9 @@ static RtXmlpNsInfo* nsInfo(RtxContext* pctxt, bool create) {
         if (info != nullptr) {
             info->resetFunc = resetNsInfo;
             rtxDListInit(&info->decls);
+            info->buckets = info->firstBuckets;
+            info->bucketCount =
+                (uint32_t)(sizeof(info->firstBuckets) / sizeof(info->firstBuckets[0]));
             pctxt->pAppInfo2 = (RtxAppInfo*)info;
         }
     }
