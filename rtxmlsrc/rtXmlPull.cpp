@@ -795,28 +795,9 @@ inline bool isNameRunClass(int cls) {
 }
 
 /* The first index from p (below e) whose byte does not keep a name state
- * of the tag tables, or e: letters, digits, "-", "." and "_" do. */
+ * of the tag tables, or e: letters, digits, "-", "." and "_" do. (Names
+ * are short: a byte loop costs less code than a vector one.) */
 inline uint32_t nameRunEnd(const char* buf, uint32_t p, const uint32_t e) {
-#if defined(__SSE2__)
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    while (p + 16 <= e) {
-        __m128i v = _mm_loadu_si128((const __m128i*)(buf + p));
-        /* As signed bytes, so that bytes from 0x80 up are in no range. */
-        __m128i lower = _mm_or_si128(v, caseBit);
-        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-        __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
-                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
-        unsigned stop =
-            (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), punct)) ^ 0xFFFFu;
-        if (stop != 0)
-            return p + (uint32_t)__builtin_ctz(stop);
-        p += 16;
-    }
-#endif
     while (p < e && isNameRunClass(getSymbolIndex((uint8_t)buf[p])))
         p++;
     return p;
@@ -852,17 +833,10 @@ int readLoop(RtXmlReader* r, int idx, const XmlRdRow* table, char skipTo) {
     int32_t& st = r->mTokenStates[idx];
     if (eventPending(r) || st < 1)
         return 1;
-    /* A `skipTo` whose next byte leads straight back to state 1 (a single
-     * "-" in a comment, a "?" not before ">") is passed over with it. */
-    const int32_t afterSkip = skipTo != 0 ? table[1][getSymbolIndex((uint8_t)skipTo)] : 0;
     for (;;) {
-        while (st == 1 && skipTo != 0 && r->mPos < r->mScanEnd) {
+        if (st == 1 && skipTo != 0 && r->mPos < r->mScanEnd) {
             const void* e = memchr(r->mpBuf + r->mPos, skipTo, r->mScanEnd - r->mPos);
             r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
-            if (afterSkip <= 0 || r->mPos + 1 >= r->mScanEnd ||
-                table[afterSkip][getSymbolIndex((uint8_t)r->mpBuf[r->mPos + 1])] != 1)
-                break;
-            r->mPos += 2;
         }
         int b = curByte(r);
         if (b == XB_EOF) /* the input ended inside the token */
