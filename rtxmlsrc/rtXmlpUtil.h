@@ -22,8 +22,9 @@ RtXmlReader* rtXmlpReaderOf(RtxContext* pctxt);
 
 /* rtxErrSetNewData under the cap: when the context already holds
  * RTXMLP_MAX_ERRORS errors the staged parameters are dropped and nothing is
- * recorded. Returns status. */
-int rtXmlpErrSetNewData(RtxContext* pctxt, int status, const char* module, int line);
+ * recorded. Returns status. Failure paths only (cold). */
+__attribute__((cold)) int rtXmlpErrSetNewData(RtxContext* pctxt, int status, const char* module,
+                                              int line);
 #define LOG_RTXMLPERRNEW(pctxt, stat) rtXmlpErrSetNewData(pctxt, stat, RTX_THIS_MODULE, __LINE__)
 
 /* A growable byte buffer in the context heap. */
