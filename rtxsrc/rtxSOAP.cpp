@@ -617,25 +617,54 @@ static int postHdr(const HeaderOut* pOut, const char* name, const char* value) {
     return putBytes(pOut, CRLF, sizeof(CRLF));
 }
 
+/* Decimal digits of value into text (room for 21 bytes), terminated. */
+static char* formatDecimal(char* text, unsigned long value) {
+    char digits[21];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        *text++ = digits[--n];
+    *text = '\0';
+    return text;
+}
+
 static int postHead(const HeaderOut* pOut, uint32_t contentLength) {
     RtxSoapConn* pSoapConn = pOut->pSoapConn;
     RtxContext* pctxt = pSoapConn->pctxt;
     char text[SEND_LINE_BUFSIZE];
+    int stat;
 
-    if (pSoapConn->accepted)
-        snprintf(text, sizeof(text), "HTTP/%s 200 OK", "1.1");
-    else
+    if (pSoapConn->accepted) {
+        stat = postHdr(pOut, "HTTP/1.1 200 OK", nullptr);
+    } else {
         snprintf(text, sizeof(text), "POST /%s HTTP/%s",
                  (pSoapConn->path != nullptr) ? pSoapConn->path : "", "1.1");
-    int stat = postHdr(pOut, text, nullptr);
+        stat = postHdr(pOut, text, nullptr);
+    }
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
 
+    /* The host, cut to the line buffer, and ":port" unless the port is 80. */
     const char* host = (pSoapConn->host != nullptr) ? pSoapConn->host : "";
-    if (pSoapConn->port == 80)
-        snprintf(text, sizeof(text), "%s", host);
-    else
-        snprintf(text, sizeof(text), "%s:%d", host, pSoapConn->port);
+    size_t hostLen = strnlen(host, sizeof(text) - 1);
+    memcpy(text, host, hostLen);
+    text[hostLen] = '\0';
+    if (pSoapConn->port != 80) {
+        char port[24];
+        port[0] = ':';
+        if (pSoapConn->port < 0) {
+            port[1] = '-';
+            formatDecimal(port + 2, 0ul - (unsigned long)(long)pSoapConn->port);
+        } else {
+            formatDecimal(port + 1, (unsigned long)pSoapConn->port);
+        }
+        size_t portLen = strnlen(port, sizeof(text) - 1 - hostLen);
+        memcpy(text + hostLen, port, portLen);
+        text[hostLen + portLen] = '\0';
+    }
     stat = postHdr(pOut, "Host", text);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
@@ -653,7 +682,7 @@ static int postHead(const HeaderOut* pOut, uint32_t contentLength) {
     }
 
     if (contentLength > 0) {
-        snprintf(text, sizeof(text), "%lu", (unsigned long)contentLength);
+        formatDecimal(text, (unsigned long)contentLength);
         stat = postHdr(pOut, "Content-Length", text);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);

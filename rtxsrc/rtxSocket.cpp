@@ -7,7 +7,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 /* Unread input drained after the sending direction is shut down: at most
@@ -53,26 +53,43 @@ int rtxSocketCreate(RtxSocket* pSocket) {
     return 0;
 }
 
+/* Milliseconds of a clock that only goes forward. The coarse clock is
+ * read without touching the hardware timer; its few milliseconds of
+ * granularity do not matter here. */
+static int64_t monotonicMs() {
+    struct timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
 /* Reads and drops input the peer has sent and we have not read. Without
  * such input the socket closes at once; with it, reading goes on while
  * more arrives, until the peer closes, the byte or time bound is reached,
- * or an error occurs. */
+ * or an error occurs. The clock is read only from the second look on:
+ * the usual close, with nothing or only the peer's end to read, takes one
+ * look. */
 static void drainInput(RtxSocket socket) {
-    using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(DRAIN_MAX_MILLIS);
+    int64_t deadline = -1;
     uint8_t scratch[4096];
     uint32_t drained = 0;
     int wait = 0; /* first look only at what is there already */
-    while (drained < DRAIN_MAX_BYTES) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
+    for (bool first = true; drained < DRAIN_MAX_BYTES; first = false) {
+        if (!first) {
+            int64_t now = monotonicMs();
+            if (deadline < 0)
+                deadline = now + DRAIN_MAX_MILLIS;
+            int64_t left = deadline - now;
+            if (left <= 0)
+                break;
+            if (left < wait)
+                wait = (int)left;
+        }
         struct pollfd pfd;
         pfd.fd = socket;
         pfd.events = POLLIN;
         pfd.revents = 0;
-        int ready = poll(&pfd, 1, (left < wait) ? (int)left : wait);
+        int ready = poll(&pfd, 1, wait);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
