@@ -214,20 +214,27 @@ static int recvLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t* pBudg
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
         uint32_t avail = (in.count < *pBudget) ? in.count : *pBudget;
-        uint32_t used = 0;
-        while (used < avail && !done) {
-            uint8_t c = in.data[used++];
-            bool lineEnd = (c == '\n' || c == 0xFF);
-            if (lineEnd) {
-                done = true;
-                sawEof = (c == 0xFF);
-            } else if (storing && c == '\r') {
-                storing = false;
-            } else if (storing) {
-                buf[len++] = (char)c;
-                storing = (len < maxLen);
-            }
+        /* The line's bytes in this piece end before its LF or 0xFF; of
+         * them, those before a CR are kept, up to the buffer's room. */
+        const uint8_t* data = in.data;
+        const uint8_t* end = (const uint8_t*)memchr(data, '\n', avail);
+        uint32_t lineBytes = (end != nullptr) ? (uint32_t)(end - data) : avail;
+        const uint8_t* eof = (const uint8_t*)memchr(data, 0xFF, lineBytes);
+        if (eof != nullptr) {
+            lineBytes = (uint32_t)(eof - data);
+            sawEof = true;
         }
+        done = (end != nullptr || eof != nullptr);
+        if (storing) {
+            const uint8_t* cr = (const uint8_t*)memchr(data, '\r', lineBytes);
+            uint32_t keep = (cr != nullptr) ? (uint32_t)(cr - data) : lineBytes;
+            if (keep > maxLen - len)
+                keep = maxLen - len;
+            memcpy(buf + len, data, keep);
+            len += keep;
+            storing = (cr == nullptr && len < maxLen);
+        }
+        uint32_t used = lineBytes + (done ? 1 : 0);
         *pBudget -= used;
         if (in.lent) {
             stat = rtxStreamSkip(pctxt, used);
