@@ -210,12 +210,14 @@ static int serveRequest(Server* srv, Request* req) {
 
 /* Releases what the request held and closes the connection. */
 static void endRequest(Server* srv, Request* req) {
+    /* The client reads the reply up to our end of the connection: close
+     * first, release after. */
+    rtxStreamClose(&srv->ctxt);
     free(req->actionCopy);
     if (req->ctxtInit)
         echoRequestEnd(&req->ctxt);
     if (req->body != nullptr && rtxMemHeapCheckPtr(&srv->ctxt, req->body))
         rtxMemHeapFreePtr(&srv->ctxt, req->body);
-    rtxStreamClose(&srv->ctxt);
 }
 
 int main(int argc, char** argv) {
