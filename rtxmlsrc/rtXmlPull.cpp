@@ -19,6 +19,9 @@
 #include "rtXmlPull.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rtXmlContext.h"
 #include "rtXmlErrCodes.h"
@@ -77,15 +80,24 @@ inline RtxContext* ctxtOf(RtXmlReader* r) {
     return r->mpCtxt;
 }
 
+/* Byte off of the current token (from the buffer start when none). */
+inline const char* tokenPtr(const RtXmlReader* r, uint32_t off) {
+    return r->mpBuf + (r->mTokenMark < 0 ? 0u : (uint32_t)r->mTokenMark) + off;
+}
+
+/* Failure paths are kept out of line and out of the hot code, so that the
+ * code a well-formed document runs through stays compact in the caches. */
+#define RD_COLD __attribute__((cold, noinline))
+
 /* Records a failure found by the reader itself. */
-int fail(RtXmlReader* r, int stat, int line) {
+RD_COLD int fail(RtXmlReader* r, int stat, int line) {
     r->mLastError = stat;
     return rtxErrSetNewData(r->mpCtxt, stat, RTX_THIS_MODULE, line);
 }
 #define RD_FAIL(r, stat) fail(r, stat, __LINE__)
 
 /* -201 with the bytes around mPos and their position as parameters. */
-int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
+RD_COLD int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
     char text[17];
     uint32_t before = r->mPos < 8 ? r->mPos : 8;
     uint32_t after = r->mBufLen > r->mPos ? r->mBufLen - r->mPos : 0;
@@ -139,6 +151,21 @@ int scanInput(RtXmlReader* r, uint32_t limit) {
     uint32_t p = r->mScanEnd;
     const uint32_t end = r->mBufLen;
     while (p < limit) {
+#if defined(__SSE2__)
+        /* Sixteen bytes at a time while all are sound ASCII: as signed
+         * bytes, 0x20 to 0x7F are those above 0x1F; tab, line feed and
+         * carriage return are let through by name. */
+        const __m128i above = _mm_set1_epi8(0x1F);
+        const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        while (p + 16 <= limit) {
+            __m128i v = _mm_loadu_si128((const __m128i*)(buf + p));
+            __m128i ok = _mm_or_si128(_mm_cmpgt_epi8(v, above), _mm_cmpeq_epi8(v, lf));
+            ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)));
+            if (_mm_movemask_epi8(ok) != 0xFFFF)
+                break;
+            p += 16;
+        }
+#endif
         /* Eight ASCII bytes at a time, each from 0x20 to 0x7F or a tab,
          * line feed or carriage return (line ends stay in this loop). */
         while (p + 8 <= limit) {
@@ -284,7 +311,15 @@ int makeRoom(RtXmlReader* r) {
             return RTERR_NOMEM;
         }
         uint32_t newSize = r->mBufSize * 2;
-        char* p = (char*)rtxMemHeapRealloc(pctxt, (void*)r->mpBuf, newSize);
+        char* p;
+        if (r->mpBuf == r->mpInlineBuf) {
+            /* The first buffer is part of the reader's block: copy out. */
+            p = (char*)rtxMemHeapAlloc(pctxt, newSize);
+            if (p != nullptr)
+                memcpy(p, r->mpBuf, r->mBufLen);
+        } else {
+            p = (char*)rtxMemHeapRealloc(pctxt, (void*)r->mpBuf, newSize);
+        }
         if (p == nullptr)
             return RD_FAIL(r, RTERR_NOMEM);
         r->mpBuf = p;
@@ -366,12 +401,43 @@ inline const char* nsPrefix(const RtXmlReaderNamespace* e) {
     return e->prefixLen <= sizeof(e->prefixBuf) ? e->prefixBuf : e->pPrefix;
 }
 
+/* The reader's record is followed, in the same heap block, by the first
+ * storage of its stacks and hash, and for stream input by its first
+ * pre-read buffer, so that a reader reading a small document makes one heap
+ * call. */
+const uint32_t kInlineAttrs = 8;
+const uint32_t kInlineQNames = 16;
+const uint32_t kInlineNamespaces = 8;
+const uint32_t kInlineBuckets = 16; /* a power of two, >= kInlineNamespaces */
+const uint32_t kInlineQNameText = 256;
+
+struct ReaderBlock {
+    RtXmlReader reader;
+    RtXmlReaderAttr attrs[kInlineAttrs];
+    RtXmlStrFrag qNames[kInlineQNames];
+    RtXmlReaderNamespace namespaces[kInlineNamespaces];
+    int32_t buckets[kInlineBuckets];
+    char qNameText[kInlineQNameText];
+    /* then, for stream input, kFirstBufSize bytes of pre-read buffer */
+};
+
+inline int32_t* inlineBuckets(RtXmlReader* r) {
+    return ((ReaderBlock*)r)->buckets;
+}
+
+inline void stackInline(RtXmlReaderStack* pStack, void* data, uint32_t capacity) {
+    pStack->data = data;
+    pStack->capacity = capacity;
+    pStack->inlineData = TRUE;
+}
+
 /* Rebuilds the hash chains for bucketCount buckets. 0 or -10. */
 int rehashNamespaces(RtXmlReader* r, uint32_t bucketCount) {
     int32_t* b = (int32_t*)rtxMemHeapAlloc(r->mpCtxt, bucketCount * (uint32_t)sizeof(int32_t));
     if (b == nullptr)
         return RTERR_NOMEM;
-    rtxMemHeapFreePtr(r->mpCtxt, r->mpNsBuckets);
+    if (r->mpNsBuckets != inlineBuckets(r))
+        rtxMemHeapFreePtr(r->mpCtxt, r->mpNsBuckets);
     r->mpNsBuckets = b;
     r->mNsBucketCount = bucketCount;
     for (uint32_t i = 0; i < bucketCount; i++)
@@ -481,7 +547,7 @@ int transformEscapeChar(const char* p, uint32_t n, char* out) {
 }
 
 /* -204 with the reference's bytes as parameter. */
-int badReference(RtXmlReader* r, const char* p, uint32_t n, int line) {
+RD_COLD int badReference(RtXmlReader* r, const char* p, uint32_t n, int line) {
     if (n > kMaxRefLen)
         n = kMaxRefLen;
     rtxErrAddStrnParm(r->mpCtxt, p, (int)n);
@@ -501,6 +567,7 @@ void rtXmlRdStackInit(RtXmlReaderStack* pStack, uint32_t unitSize) {
     pStack->unitSize = unitSize;
     pStack->count = 0;
     pStack->canGrow = TRUE;
+    pStack->inlineData = FALSE;
 }
 
 OSBOOL rtXmlRdStackEnsureCapacity(RtxContext* pctxt, RtXmlReaderStack* pStack, uint32_t reqUnits) {
@@ -517,9 +584,18 @@ OSBOOL rtXmlRdStackEnsureCapacity(RtxContext* pctxt, RtXmlReaderStack* pStack, u
         cap = need + 10;
     if (cap * pStack->unitSize > 0xF0000000ull)
         return FALSE;
-    void* p = rtxMemHeapRealloc(pctxt, pStack->data, (uint32_t)(cap * pStack->unitSize));
-    if (p == nullptr)
-        return FALSE;
+    void* p;
+    if (pStack->inlineData) {
+        p = rtxMemHeapAlloc(pctxt, (uint32_t)(cap * pStack->unitSize));
+        if (p == nullptr)
+            return FALSE;
+        memcpy(p, pStack->data, (size_t)pStack->count * pStack->unitSize);
+        pStack->inlineData = FALSE;
+    } else {
+        p = rtxMemHeapRealloc(pctxt, pStack->data, (uint32_t)(cap * pStack->unitSize));
+        if (p == nullptr)
+            return FALSE;
+    }
     pStack->data = p;
     pStack->capacity = (uint32_t)cap;
     return TRUE;
@@ -595,7 +671,9 @@ int rtXmlRdPreReadFromStream(RtXmlReader* pReader) {
         if (!r->mStreamInput)
             return RD_FAIL(r, RTERR_READERR);
         if (r->mBufSize == 0) {
-            r->mpBuf = (const char*)rtxMemHeapAlloc(pctxt, kFirstBufSize);
+            r->mpBuf = (r->mpInlineBuf != nullptr)
+                           ? r->mpInlineBuf
+                           : (const char*)rtxMemHeapAlloc(pctxt, kFirstBufSize);
             if (r->mpBuf == nullptr)
                 return RD_FAIL(r, RTERR_NOMEM);
             r->mBufSize = kFirstBufSize;
@@ -638,16 +716,22 @@ int rtXmlRdPreReadFromStream(RtXmlReader* pReader) {
 
 namespace {
 
-/* The current byte, or XB_EOF / XB_ERR. The slow path pre-reads. */
-inline int curByte(RtXmlReader* r) {
-    if (r->mPos < r->mScanEnd)
-        return (uint8_t)r->mpBuf[r->mPos];
+/* curByte beyond the checked bytes: pre-reads (once or twice a document,
+ * so out of line). */
+__attribute__((noinline)) int curByteSlow(RtXmlReader* r) {
     int stat = rtXmlRdPreReadFromStream(r);
     if (stat == 0 && r->mPos < r->mScanEnd)
         return (uint8_t)r->mpBuf[r->mPos];
     if (stat == RTERR_READERR)
         return XB_EOF;
     return XB_ERR;
+}
+
+/* The current byte, or XB_EOF / XB_ERR. */
+inline int curByte(RtXmlReader* r) {
+    if (r->mPos < r->mScanEnd)
+        return (uint8_t)r->mpBuf[r->mPos];
+    return curByteSlow(r);
 }
 
 /* For a negative curByte result: the input ended (XB_EOF) or failed (XB_ERR)
@@ -692,16 +776,51 @@ inline void setChunk(RtXmlReader* r, const char* p, uint32_t len) {
     setEvent(r, XMLRD_CHARACTERS, r->mLevel);
 }
 
-/* Passes over the byte at mPos and the run of checked bytes after it that
- * keeps state s of a table (a name's letters, blanks in a tag): the loop
- * would only move mPos over them. */
-inline void passRun(RtXmlReader* r, const XmlRdRow& row, int32_t s) {
-    const char* buf = r->mpBuf;
-    uint32_t p = r->mPos + 1;
-    const uint32_t e = r->mScanEnd;
+/* The first index from p (below e) whose byte does not keep state s of a
+ * table (blanks in a tag), or e: the loop would only move over them. */
+inline uint32_t runEnd(const char* buf, uint32_t p, const uint32_t e, const XmlRdRow& row,
+                       int32_t s) {
     while (p < e && row[getSymbolIndex((uint8_t)buf[p])] == s)
         p++;
-    r->mPos = p;
+    return p;
+}
+
+/* Whether a byte's class is one of a name's after its first character:
+ * the bytes that keep the name states of the tag tables (start tag 2, 4,
+ * 6, 8; end tag 2, 4) in their state. */
+inline bool isNameRunClass(int cls) {
+    const uint32_t kNameRun =
+        (1u << XC_LETTER) | (1u << XC_DIGIT) | (1u << XC_MINUS) | (1u << XC_DOT) | (1u << XC_UNDER);
+    return ((kNameRun >> cls) & 1u) != 0;
+}
+
+/* The first index from p (below e) whose byte does not keep a name state
+ * of the tag tables, or e: letters, digits, "-", "." and "_" do. (Names
+ * are short: a byte loop costs less code than a vector one.) */
+inline uint32_t nameRunEnd(const char* buf, uint32_t p, const uint32_t e) {
+    while (p < e && isNameRunClass(getSymbolIndex((uint8_t)buf[p])))
+        p++;
+    return p;
+}
+
+/* The first index from p (below e) whose byte is not white space other
+ * than a carriage return (tab, line feed, 0x0B, 0x0C, space), or e. */
+inline uint32_t blankRunEnd(const char* buf, uint32_t p, const uint32_t e) {
+#if defined(__SSE2__)
+    while (p + 16 <= e) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(buf + p));
+        __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                     _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\t' - 1)),
+                                                   _mm_cmplt_epi8(v, _mm_set1_epi8('\r'))));
+        unsigned stop = (unsigned)_mm_movemask_epi8(blank) ^ 0xFFFFu;
+        if (stop != 0)
+            return p + (uint32_t)__builtin_ctz(stop);
+        p += 16;
+    }
+#endif
+    while (p < e && buf[p] != '\r' && getSymbolIndex((uint8_t)buf[p]) == XC_WS)
+        p++;
+    return p;
 }
 
 /* ---- passed-over tokens ---------------------------------------------- */
@@ -789,35 +908,54 @@ void completeElemName(RtXmlReader* r, uint32_t cur) {
 }
 
 int processStartElement(RtXmlReader* r) {
-    int32_t& st = r->mTokenStates[TS_STAG];
-    if (st == 0) {
-        st = 1;
+    int32_t& state = r->mTokenStates[TS_STAG];
+    if (state == 0) {
+        state = 1;
         r->mTokenMark = (int32_t)r->mPos;
         r->mLocalNameOff = 0;
         r->mAttrs.count = 0;
     }
+    /* The cursor and the state stay in locals while the loop runs; mPos
+     * and the state are stored back before anything that reads them. */
+    int st = state;
+    const char* buf = r->mpBuf;
+    uint32_t pos = r->mPos, end = r->mScanEnd, mark = (uint32_t)r->mTokenMark;
     for (;;) {
-        int b = curByte(r);
-        if (b < 0)
-            return tokenStopped(r, st, b);
-        int prev = st;
-        int next = kStartTagTransitions[prev][getSymbolIndex(b)];
+        int b;
+        if (pos < end) {
+            b = (uint8_t)buf[pos];
+        } else {
+            /* More input (the buffer may move): the slow path. */
+            r->mPos = pos;
+            b = curByte(r);
+            if (b < 0)
+                return tokenStopped(r, state, b);
+            buf = r->mpBuf;
+            pos = r->mPos;
+            end = r->mScanEnd;
+            mark = (uint32_t)r->mTokenMark;
+        }
+        const int cls = getSymbolIndex(b);
+        const int prev = st;
+        const int next = kStartTagTransitions[prev][cls];
         if (next == prev) {
-            passRun(r, kStartTagTransitions[prev], prev);
-            /* Values: pass over to the closing quote in one go. */
             if (next == 12 || next == 16) {
-                char q = next == 12 ? '"' : '\'';
-                const char* s = r->mpBuf + r->mPos;
-                const void* e = memchr(s, q, r->mScanEnd - r->mPos);
-                r->mPos = e != nullptr ? (uint32_t)((const char*)e - r->mpBuf) : r->mScanEnd;
+                /* Values: pass over to the closing quote in one go. */
+                const void* e = memchr(buf + pos, next == 12 ? '"' : '\'', end - pos);
+                pos = e != nullptr ? (uint32_t)((const char*)e - buf) : end;
+            } else if (isNameRunClass(cls)) {
+                pos = nameRunEnd(buf, pos + 1, end); /* states 2, 4, 6, 8 */
+            } else {
+                pos = runEnd(buf, pos + 1, end, kStartTagTransitions[prev], prev);
             }
             continue;
         }
         if (next == 0) {
-            st = 0;
+            state = 0;
+            r->mPos = pos;
             return RD_INVSYMBOL(r);
         }
-        uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
+        uint32_t cur = pos - mark;
         if (next > 0) {
             switch (next) {
             case 4:
@@ -846,7 +984,8 @@ int processStartElement(RtXmlReader* r) {
                     RtXmlReaderAttr* a =
                         (RtXmlReaderAttr*)rtXmlRdStackPushNew(r->mpCtxt, &r->mAttrs);
                     if (a == nullptr) {
-                        st = 0;
+                        state = 0;
+                        r->mPos = pos;
                         return RD_FAIL(r, RTERR_NOMEM);
                     }
                     uint32_t q0 = (uint32_t)r->mAttrStart[0], l0 = (uint32_t)r->mAttrStart[1];
@@ -880,10 +1019,12 @@ int processStartElement(RtXmlReader* r) {
                 break;
             }
             st = next;
-            r->mPos++;
+            state = next;
+            pos++;
             continue;
         }
         /* The end of the tag. */
+        r->mPos = pos;
         bool empty = false;
         if (next == -1) {
             r->mDataMode = 0;
@@ -898,7 +1039,7 @@ int processStartElement(RtXmlReader* r) {
         setEvent(r, XMLRD_START_ELEMENT, r->mLevel);
         rtXmlRdAddDelayedTask(r, XMLRD_TASK_CLEAR_ATTRS);
         r->mElemNsIndex = XMLRD_NS_UNRESOLVED;
-        st = 0;
+        state = 0;
         if (!empty) {
             int stat = pushQName(r);
             if (stat < 0)
@@ -930,51 +1071,74 @@ int endElement(RtXmlReader* r, uint32_t endPos) {
 }
 
 int processEndElement(RtXmlReader* r) {
-    int32_t& st = r->mTokenStates[TS_ETAG];
-    if (st == 0) {
-        st = 1;
+    int32_t& state = r->mTokenStates[TS_ETAG];
+    if (state == 0) {
+        state = 1;
         r->mPos++; /* the "/" */
         r->mTokenMark = (int32_t)r->mPos;
         r->mLocalNameOff = 0;
         r->mEndNameEnd = 0;
     }
+    /* Locals as in processStartElement. */
+    int st = state;
+    const char* buf = r->mpBuf;
+    uint32_t pos = r->mPos, end = r->mScanEnd, mark = (uint32_t)r->mTokenMark;
     for (;;) {
-        int b = curByte(r);
-        if (b < 0)
-            return tokenStopped(r, st, b);
-        int prev = st;
-        int next = kEndTagTransitions[prev][getSymbolIndex(b)];
+        int b;
+        if (pos < end) {
+            b = (uint8_t)buf[pos];
+        } else {
+            r->mPos = pos;
+            b = curByte(r);
+            if (b < 0)
+                return tokenStopped(r, state, b);
+            buf = r->mpBuf;
+            pos = r->mPos;
+            end = r->mScanEnd;
+            mark = (uint32_t)r->mTokenMark;
+        }
+        const int cls = getSymbolIndex(b);
+        const int prev = st;
+        const int next = kEndTagTransitions[prev][cls];
         if (next == 0) {
-            st = 0;
+            state = 0;
+            r->mPos = pos;
             return RD_INVSYMBOL(r);
         }
         if (next == prev) {
-            passRun(r, kEndTagTransitions[prev], prev);
+            if (isNameRunClass(cls))
+                pos = nameRunEnd(buf, pos + 1, end); /* states 2, 4 */
+            else
+                pos = runEnd(buf, pos + 1, end, kEndTagTransitions[prev], prev);
             continue;
         }
-        uint32_t cur = r->mPos - (uint32_t)r->mTokenMark;
+        uint32_t cur = pos - mark;
         if (next > 0) {
             if (next == 4)
                 r->mLocalNameOff = cur;
             else if (next == 5)
                 r->mEndNameEnd = cur;
             st = next;
-            r->mPos++;
+            state = next;
+            pos++;
             continue;
         }
+        r->mPos = pos;
         if (r->mEndNameEnd == 0)
             r->mEndNameEnd = cur;
         r->mLocalNameLen = r->mEndNameEnd - r->mLocalNameOff;
-        const char* name = r->mpBuf + r->mTokenMark;
+        const char* name = buf + mark;
         const char* openName = nullptr;
         RtXmlStrFrag* f = popQName(r, &openName);
         bool match = false;
         if (f != nullptr) {
-            match = f->length == r->mEndNameEnd && rtxUTF8StrnEqual(openName, name, r->mEndNameEnd);
+            /* Names hold no NUL (the input check refuses it): equal bytes. */
+            match = r->mEndNameEnd > 0 && f->length == r->mEndNameEnd &&
+                    memcmp(openName, name, r->mEndNameEnd) == 0;
             endElement(r, r->mPos + 1);
         }
         r->mPos++;
-        st = 0;
+        state = 0;
         if (!match)
             return RD_FAIL(r, XML_E_TAGMISMATCH);
         return 0;
@@ -1036,8 +1200,30 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
     return 2;
 }
 
+/* A fresh chunk that is only blanks (no carriage return) up to a tag, such
+ * as the indentation between elements: sets the chunk the loop of
+ * processCharacters would set (the blanks, or in collapse mode nothing at
+ * the "<"), in one step. False when the chunk is of another form. */
+bool blanksBeforeTag(RtXmlReader* r) {
+    const char* buf = r->mpBuf;
+    const uint32_t start = r->mPos;
+    const uint32_t p = blankRunEnd(buf, start, r->mScanEnd);
+    if (p == start || p + 1 >= r->mScanEnd || buf[p] != '<' || buf[p + 1] == '<')
+        return false;
+    const bool collapse = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode;
+    r->mCData = FALSE;
+    r->mLastChunk = buf[p + 1] == '/' ? TRUE : FALSE;
+    r->mTokenMark = (int32_t)(collapse ? p : start);
+    r->mCharTextLen = collapse ? 0 : p - start;
+    r->mPos = p;
+    setChunk(r, buf + r->mTokenMark, r->mCharTextLen);
+    return true;
+}
+
 int processCharacters(RtXmlReader* r) {
     int32_t& st = r->mTokenStates[TS_CHARS];
+    if (st == 0 && blanksBeforeTag(r))
+        return 0;
     if (st == 0) {
         st = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode ? CH_C_LEAD : CH_TEXT;
         r->mLastChunk = FALSE;
@@ -1116,12 +1302,7 @@ int processCharacters(RtXmlReader* r) {
         /* Fast path: blanks that keep the state (between elements, in any
          * mode), up to a CR, which has its own rules. */
         if (cls == XC_WS && next == prev && b != '\r') {
-            const char* buf = r->mpBuf;
-            uint32_t p = r->mPos + 1;
-            const uint32_t e = r->mScanEnd;
-            while (p < e && buf[p] != '\r' && getSymbolIndex((uint8_t)buf[p]) == XC_WS)
-                p++;
-            r->mPos = p;
+            r->mPos = blankRunEnd(r->mpBuf, r->mPos + 1, r->mScanEnd);
             continue;
         }
         if (next == 0) {
@@ -1321,7 +1502,7 @@ int runProcessor(RtXmlReader* r) {
 }
 
 /* Rests the reader after a failure of a step: it stays failed. */
-int stepFailed(RtXmlReader* r, int stat) {
+RD_COLD int stepFailed(RtXmlReader* r, int stat) {
     r->mMainState = 1;
     r->mFailed = stat;
     return stat;
@@ -1382,15 +1563,30 @@ void initDocument(RtXmlReader* r) {
 
 RtXmlReader* rtXmlRdCreateXmlReader(RtxContext* pctxt) {
     RTX_ASSERT(pctxt != 0);
-    RtXmlReader* r = (RtXmlReader*)rtxMemHeapAllocZ(pctxt, sizeof(RtXmlReader));
-    if (r == nullptr)
+    bool streamInput = pctxt->pStream != nullptr && (pctxt->flags & RTXCTXT_BUFFER_MODE) == 0;
+    uint32_t size = (uint32_t)sizeof(ReaderBlock) + (streamInput ? kFirstBufSize : 0);
+    ReaderBlock* block = (ReaderBlock*)rtxMemHeapAlloc(pctxt, size);
+    if (block == nullptr)
         return nullptr;
+    /* The record starts zero-filled; the inline storage needs no filling. */
+    memset(&block->reader, 0, sizeof(block->reader));
+    RtXmlReader* r = &block->reader;
     r->mpCtxt = pctxt;
     rtXmlRdStackInit(&r->mAttrs, sizeof(RtXmlReaderAttr));
     rtXmlRdStackInit(&r->mQNames, sizeof(RtXmlStrFrag));
     rtXmlRdStackInit(&r->mQNameText, 1);
     rtXmlRdStackInit(&r->mNamespaces, sizeof(RtXmlReaderNamespace));
     rtXmlRdStackInit(&r->mMarks, sizeof(RtXmlReaderMark));
+    stackInline(&r->mAttrs, block->attrs, kInlineAttrs);
+    stackInline(&r->mQNames, block->qNames, kInlineQNames);
+    stackInline(&r->mQNameText, block->qNameText, kInlineQNameText);
+    stackInline(&r->mNamespaces, block->namespaces, kInlineNamespaces);
+    r->mpNsBuckets = block->buckets;
+    r->mNsBucketCount = kInlineBuckets;
+    for (uint32_t i = 0; i < kInlineBuckets; i++)
+        block->buckets[i] = -1;
+    if (streamInput)
+        r->mpInlineBuf = (char*)(block + 1);
     initDocument(r);
     rtXmlRdNext(r);
     return r;
@@ -1420,14 +1616,19 @@ void rtXmlRdResetXmlReader(RtXmlReader* pReader) {
     rtXmlRdNext(r);
 }
 
-int rtXmlRdNext(RtXmlReader* pReader) {
-    RtxContext* pctxt = ctxtOf(pReader);
-    RtXmlReader* r = pReader;
+namespace {
+
+/* The main step (rtXmlRdNext) for the reader's own loops; one copy of it
+ * serves every caller. */
+__attribute__((noinline)) int nextStep(RtXmlReader* r) {
+    RtxContext* pctxt = r->mpCtxt;
     if (r->mFailed != 0)
         return r->mFailed;
-    int stat = rtXmlRdProcessDelayedTasks(r);
-    if (stat > 0)
-        return stat;
+    if (r->mDelayedTaskCount != 0) {
+        int stat = rtXmlRdProcessDelayedTasks(r);
+        if (stat > 0)
+            return stat;
+    }
     r->mEmptyElement = FALSE;
     uint32_t kind = r->mLastEvent.kind;
     const XmlRdRow* table = kind == 0   ? kInitialTransitions
@@ -1486,6 +1687,13 @@ int rtXmlRdNext(RtXmlReader* pReader) {
     return (int)r->mLastEvent.kind;
 }
 
+} // namespace
+
+int rtXmlRdNext(RtXmlReader* pReader) {
+    ctxtOf(pReader);
+    return nextStep(pReader);
+}
+
 int rtXmlRdFail(RtXmlReader* pReader, int stat) {
     ctxtOf(pReader);
     if (stat < 0 && pReader->mFailed == 0)
@@ -1507,7 +1715,8 @@ int rtXmlRdProcessDelayedTasks(RtXmlReader* pReader) {
     uint32_t n = r->mDelayedTaskCount;
     for (uint32_t i = 0; i < n; i++) {
         uint8_t task = r->mDelayedTasks[r->mDelayedTaskHead];
-        r->mDelayedTaskHead = (r->mDelayedTaskHead + 1) % MAX_DELAYED_TASK_SIZE;
+        if (++r->mDelayedTaskHead == MAX_DELAYED_TASK_SIZE)
+            r->mDelayedTaskHead = 0;
         r->mDelayedTaskCount--;
         if (task == XMLRD_TASK_CLEAR_ATTRS) {
             r->mAttrs.count = 0;
@@ -1524,7 +1733,7 @@ int rtXmlRdNextEvent(RtXmlReader* pReader, int mask, int maxLevel, RtXmlReaderEv
     r->mCharsNotExpected = (mask & XMLRD_CHARACTERS) ? FALSE : TRUE;
     int stat;
     for (;;) {
-        stat = rtXmlRdNext(r);
+        stat = nextStep(r);
         if (stat < 0)
             break;
         if (stat & mask)
@@ -1550,7 +1759,7 @@ int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader) {
     r->mCharsNotExpected = FALSE;
     int stat;
     for (;;) {
-        stat = rtXmlRdNext(r);
+        stat = nextStep(r);
         if (stat < 0)
             break;
         if (stat == XMLRD_END_ELEMENT && r->mLastEvent.level == level) {
@@ -1569,7 +1778,7 @@ int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader) {
 namespace {
 int nextOf(RtXmlReader* r, int want) {
     for (;;) {
-        int stat = rtXmlRdNext(r);
+        int stat = nextStep(r);
         if (stat < 0 || stat == want)
             return stat;
         if (stat == XMLRD_END_DOCUMENT)
@@ -1854,22 +2063,21 @@ int rtXmlRdProcessStartElement(RtXmlReader* pReader) {
     for (uint32_t i = 0; i < r->mAttrs.count; i++) {
         RtXmlReaderAttr* a = attrAt(r, i);
         a->nsIndex = 0;
-        const char* q = rtXmlRdGetPtr(r, a->qNameOff, nullptr);
-        const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+        const char* q = tokenPtr(r, a->qNameOff);
+        const char* v = tokenPtr(r, a->valueOff);
         if (a->prefixLen == 0 && equalsLit(q, a->qNameLen, "xmlns")) {
             if (push && rtXmlRdPushNamespace(r, q, 0, v, a->valueLen) < 0)
                 return RTERR_NOMEM;
             a->nsIndex = XMLRD_NS_XMLNS;
         } else if (a->prefixLen == 5 && memcmp(q, "xmlns", 5) == 0) {
-            const char* local = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
+            const char* local = tokenPtr(r, a->localNameOff);
             if (push && rtXmlRdPushNamespace(r, local, a->localNameLen, v, a->valueLen) < 0)
                 return RTERR_NOMEM;
             a->nsIndex = XMLRD_NS_XMLNS;
         }
     }
     r->mNsPushed = TRUE;
-    r->mElemNsIndex =
-        rtXmlRdGetNamespaceIndex(r, rtXmlRdGetPtr(r, r->mPrefixOff, nullptr), r->mPrefixLen);
+    r->mElemNsIndex = rtXmlRdGetNamespaceIndex(r, tokenPtr(r, r->mPrefixOff), r->mPrefixLen);
     return 0;
 }
 
@@ -1878,7 +2086,7 @@ int rtXmlRdGetTagName(RtXmlReader* pReader, RtXmlStrFrag* pName, int16_t* pNsInd
     RTX_ASSERT(pName != 0);
     RtXmlReader* r = pReader;
     int stat = resolveIfNeeded(r);
-    pName->value = rtXmlRdGetPtr(r, r->mLocalNameOff, nullptr);
+    pName->value = tokenPtr(r, r->mLocalNameOff);
     pName->length = r->mLocalNameLen;
     /* Asked for after the reader has moved on from the tag (the token mark
      * now belongs to text): no name rather than bytes outside the buffer. */
@@ -1909,12 +2117,12 @@ int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, int16_t*
     if (idx >= r->mAttrs.count)
         return RD_FAIL(r, RTERR_INVPARAM);
     RtXmlReaderAttr* a = attrAt(r, idx);
-    pName->qName.value = rtXmlRdGetPtr(r, a->qNameOff, nullptr);
+    pName->qName.value = tokenPtr(r, a->qNameOff);
     pName->qName.length = a->qNameLen;
-    pName->localName.value = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
+    pName->localName.value = tokenPtr(r, a->localNameOff);
     pName->localName.length = a->localNameLen;
     if (a->prefixLen != 0) {
-        pName->prefix.value = rtXmlRdGetPtr(r, a->prefixOff, nullptr);
+        pName->prefix.value = tokenPtr(r, a->prefixOff);
         pName->prefix.length = a->prefixLen;
     } else {
         pName->prefix.value = nullptr;
@@ -1927,7 +2135,7 @@ int rtXmlRdGetAttributeName(RtXmlReader* pReader, RtXmlAttrName* pName, int16_t*
         if (a->nsIndex == 0 && a->prefixLen != 0) {
             a->nsIndex = rtXmlRdGetNamespaceIndex(r, pName->prefix.value, a->prefixLen);
             if (a->nsIndex == XMLRD_NS_XSI) {
-                const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+                const char* v = tokenPtr(r, a->valueOff);
                 if (equalsLit(pName->localName.value, a->localNameLen, "schemaLocation"))
                     rtXmlSetSchemaLocationByStrFrag(pctxt, v, a->valueLen);
                 else if (equalsLit(pName->localName.value, a->localNameLen,
@@ -1947,7 +2155,7 @@ int rtXmlRdSelectAttribute(RtXmlReader* pReader, uint32_t idx) {
         return -1;
     RtXmlReaderAttr* a = attrAt(r, idx);
     r->mDataMode = 1;
-    r->mpData = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+    r->mpData = tokenPtr(r, a->valueOff);
     r->mDataLen = a->valueLen;
     return 0;
 }
@@ -1972,9 +2180,9 @@ int rtXmlRdGetXSITypeAttr(RtXmlReader* pReader, char** ppTypeName, int16_t* pNsI
         RtXmlReaderAttr* a = attrAt(r, i);
         if (a->nsIndex != 0 || a->prefixLen == 0)
             continue;
-        const char* prefix = rtXmlRdGetPtr(r, a->prefixOff, nullptr);
-        const char* local = rtXmlRdGetPtr(r, a->localNameOff, nullptr);
-        const char* v = rtXmlRdGetPtr(r, a->valueOff, nullptr);
+        const char* prefix = tokenPtr(r, a->prefixOff);
+        const char* local = tokenPtr(r, a->localNameOff);
+        const char* v = tokenPtr(r, a->valueOff);
         if (ppTypeName != nullptr && equalsLit(local, a->localNameLen, "type")) {
             a->nsIndex = rtXmlRdGetNamespaceIndex(r, prefix, a->prefixLen);
             if (a->nsIndex == XMLRD_NS_XSI) {
@@ -2103,7 +2311,7 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
             return true;
         }
         if (v[i] == '&') {
-            uint32_t end;
+            uint32_t end = 0;
             int dl = attrReference(r, v, len, i, &end);
             if (dl < 0) {
                 *pErr = dl;
@@ -2136,7 +2344,7 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
     for (uint32_t i = pos; i < len; i++) {
         uint8_t c = (uint8_t)v[i];
         if (c == '&') {
-            uint32_t end;
+            uint32_t end = 0;
             int dl = attrReference(r, v, len, i, &end);
             if (dl < 0)
                 return dl;
@@ -2199,7 +2407,7 @@ int rtXmlRdProcessAttrValue(RtXmlReader* r, RtXmlRdDataCtxt* dc) {
  * content. Returns the event code or a failure. */
 int nextContentEvent(RtXmlReader* r) {
     for (;;) {
-        int stat = rtXmlRdNext(r);
+        int stat = nextStep(r);
         if (stat == XMLRD_COMMENT || stat == XMLRD_PI)
             continue;
         if (stat == XMLRD_CHARACTERS && r->mDataLen == 0 && !r->mLastChunk)

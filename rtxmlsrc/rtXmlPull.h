@@ -101,6 +101,9 @@ typedef struct RtXmlReaderStack {
     uint32_t unitSize; /* bytes per unit, 1 to 8191 */
     uint32_t count;    /* units in use */
     OSBOOL canGrow;    /* always TRUE */
+    /* The units lie inside a larger block (the reader's own), not in a heap
+     * block of their own: growing copies them out instead of resizing. */
+    OSBOOL inlineData;
 } RtXmlReaderStack;
 
 /* One attribute of the current start tag; offsets count from the token mark
@@ -233,6 +236,12 @@ typedef struct RtXmlReader {
      * on top of mMarks, so a rewind has nothing to return to and a reset
      * drops one of them first. */
     uint32_t mLostMarks;
+    /* The first pre-read buffer of stream input, inside the reader's own
+     * block (kept when the buffer grows out of it), or null. */
+    char* mpInlineBuf;
+    /* Pull-parser interface: nodes of the context's element path
+     * (elemNameStack) taken off it, kept for the next elements. */
+    RtxDListNode* mpSpareNameNodes;
 } RtXmlReader;
 
 /* ---- creation and reset ---- */

@@ -11,7 +11,6 @@ int rtXmlpMarkLastEventActive(RtxContext* pctxt) {
     RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
     rtXmlRdMarkLastEventActive(pReader);
     rtXmlpNsScopeLeave(pctxt, pReader->mConsumedLevel);
-    if (pctxt->elemNameStack.tail != nullptr)
-        rtxDListFreeNode(pctxt, &pctxt->elemNameStack, pctxt->elemNameStack.tail);
+    rtXmlpPopElemName(pctxt, pReader);
     return 0;
 }

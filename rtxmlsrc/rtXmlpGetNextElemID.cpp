@@ -55,8 +55,7 @@ int rtXmlpGetNextElemID(RtxContext* pctxt, const RtXmlElemDescr* pElemTab, size_
         if (row != nullptr) {
             rtXmlRdMarkLastEventDone(pReader);
             rtXmlpNsScopeEnter(pctxt, pReader);
-            rtxDListAppend(pctxt, &pctxt->elemNameStack,
-                           (void*)(row->nameLen == 0 ? "*" : row->name));
+            rtXmlpPushElemName(pctxt, pReader, row->nameLen == 0 ? "*" : row->name);
             return row->id;
         }
         if (!skipUnknown)

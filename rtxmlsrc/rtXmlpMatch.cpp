@@ -40,7 +40,7 @@ int rtXmlpMatchStartTag(RtxContext* pctxt, const char* elemLocalName, int16_t ns
         rtXmlpNsScopeEnter(pctxt, pReader);
         rtxDiagPrint(pctxt, "rtXmlpMatchStartTag: localName = '%-*.*s'\n", (int)name.length,
                      (int)name.length, name.value);
-        rtxDListAppend(pctxt, &pctxt->elemNameStack, (void*)elemLocalName);
+        rtXmlpPushElemName(pctxt, pReader, elemLocalName);
         return 0;
     }
     rtxErrAddStrParm(pctxt, nsText(pReader, nsidx));
@@ -84,8 +84,7 @@ int rtXmlpMatchEndTag(RtxContext* pctxt, int32_t level) {
                  (int)name.length, name.value);
     rtXmlRdMarkLastEventDone(pReader);
     rtXmlpNsScopeLeave(pctxt, pReader->mConsumedLevel);
-    if (pctxt->elemNameStack.tail != nullptr)
-        rtxDListFreeNode(pctxt, &pctxt->elemNameStack, pctxt->elemNameStack.tail);
+    rtXmlpPopElemName(pctxt, pReader);
     return result;
 }
 

@@ -18,6 +18,8 @@ typedef struct RtXmlpNsInfo {
     RtXmlpNsDecl** buckets; /* newest declaration per hash bucket, or null */
     uint32_t bucketCount;   /* a power of two, at least decls.count */
     uint32_t lastMark;      /* newest stamp given out */
+    /* The first buckets, in the record itself (one heap call less). */
+    RtXmlpNsDecl* firstBuckets[16];
 } RtXmlpNsInfo;
 
 static uint32_t bucketOf(const RtXmlpNsInfo* info, const char* p, uint32_t n) {
@@ -32,12 +34,13 @@ static uint32_t bucketOf(const RtXmlpNsInfo* info, const char* p, uint32_t n) {
 static bool reserveBucket(RtxContext* pctxt, RtXmlpNsInfo* info) {
     if (info->decls.count < info->bucketCount)
         return true;
-    uint32_t count = (info->bucketCount == 0) ? 16 : info->bucketCount * 2;
+    uint32_t count = info->bucketCount * 2;
     RtXmlpNsDecl** buckets =
         (RtXmlpNsDecl**)rtxMemHeapAllocZ(pctxt, count * (uint32_t)sizeof(RtXmlpNsDecl*));
     if (buckets == nullptr)
         return false;
-    rtxMemHeapFreePtr(pctxt, info->buckets);
+    if (info->buckets != info->firstBuckets)
+        rtxMemHeapFreePtr(pctxt, info->buckets);
     info->buckets = buckets;
     info->bucketCount = count;
     for (RtxDListNode* n = info->decls.head; n != nullptr; n = n->next) {
@@ -64,19 +67,42 @@ static RtXmlpNsInfo* nsInfo(RtxContext* pctxt, bool create) {
         if (info != nullptr) {
             info->resetFunc = resetNsInfo;
             rtxDListInit(&info->decls);
+            info->buckets = info->firstBuckets;
+            info->bucketCount =
+                (uint32_t)(sizeof(info->firstBuckets) / sizeof(info->firstBuckets[0]));
             pctxt->pAppInfo2 = (RtxAppInfo*)info;
         }
     }
     return info;
 }
 
-static char* copyText(RtxContext* pctxt, const char* p, uint32_t n) {
-    char* text = (char*)rtxMemHeapAlloc(pctxt, n + 1);
-    if (text != nullptr) {
-        memcpy(text, p, n);
-        text[n] = '\0';
-    }
-    return text;
+/* One declaration's record, its list node and its two texts share one heap
+ * block, so that recording and dropping it cost one heap call each. */
+typedef struct NsDeclBlock {
+    RtXmlpNsDecl decl;
+    RtxDListNode node;
+    /* prefix NUL uri NUL */
+} NsDeclBlock;
+
+static RtXmlpNsDecl* newDecl(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
+                             const char* uri, uint32_t uriLen) {
+    uint64_t size = (uint64_t)sizeof(NsDeclBlock) + prefixLen + uriLen + 2;
+    if (size > UINT32_MAX)
+        return nullptr;
+    NsDeclBlock* block = (NsDeclBlock*)rtxMemHeapAlloc(pctxt, (uint32_t)size);
+    if (block == nullptr)
+        return nullptr;
+    memset(block, 0, sizeof(NsDeclBlock));
+    char* text = (char*)(block + 1);
+    memcpy(text, prefix, prefixLen);
+    text[prefixLen] = '\0';
+    memcpy(text + prefixLen + 1, uri, uriLen);
+    text[prefixLen + 1 + uriLen] = '\0';
+    block->decl.prefixLen = prefixLen;
+    block->decl.prefix = text;
+    block->decl.uri = text + prefixLen + 1;
+    block->node.data = &block->decl;
+    return &block->decl;
 }
 
 static void noMemory(RtxContext* pctxt, RtXmlReader* pReader) {
@@ -90,27 +116,18 @@ void rtXmlpNsScopeEnter(RtxContext* pctxt, RtXmlReader* pReader) {
         if (attr->nsIndex != XMLRD_NS_XMLNS)
             continue;
         RtXmlpNsInfo* info = nsInfo(pctxt, true);
-        RtXmlpNsDecl* decl = (info == nullptr || !reserveBucket(pctxt, info))
-                                 ? nullptr
-                                 : (RtXmlpNsDecl*)rtxMemHeapAllocZ(pctxt, sizeof(RtXmlpNsDecl));
+        uint32_t prefixLen = (attr->prefixLen > 0) ? attr->localNameLen : 0;
+        RtXmlpNsDecl* decl =
+            (info == nullptr || !reserveBucket(pctxt, info))
+                ? nullptr
+                : newDecl(pctxt, rtXmlRdGetPtr(pReader, attr->localNameOff, nullptr), prefixLen,
+                          rtXmlRdGetPtr(pReader, attr->valueOff, nullptr), attr->valueLen);
         if (decl == nullptr) {
             noMemory(pctxt, pReader);
             return;
         }
         decl->level = pReader->mLevel;
-        decl->prefixLen = (attr->prefixLen > 0) ? attr->localNameLen : 0;
-        decl->prefix =
-            copyText(pctxt, rtXmlRdGetPtr(pReader, attr->localNameOff, nullptr), decl->prefixLen);
-        decl->uri =
-            copyText(pctxt, rtXmlRdGetPtr(pReader, attr->valueOff, nullptr), attr->valueLen);
-        if (decl->prefix == nullptr || decl->uri == nullptr ||
-            rtxDListAppend(pctxt, &info->decls, decl) == nullptr) {
-            rtxMemHeapFreePtr(pctxt, decl->prefix);
-            rtxMemHeapFreePtr(pctxt, decl->uri);
-            rtxMemHeapFreePtr(pctxt, decl);
-            noMemory(pctxt, pReader);
-            return;
-        }
+        rtxDListAppendNode(&info->decls, &((NsDeclBlock*)decl)->node);
         uint32_t h = bucketOf(info, decl->prefix, decl->prefixLen);
         decl->bucketNext = info->buckets[h];
         info->buckets[h] = decl;
@@ -127,10 +144,8 @@ void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level) {
             break;
         /* The newest declaration heads its bucket. */
         info->buckets[bucketOf(info, decl->prefix, decl->prefixLen)] = decl->bucketNext;
-        rtxMemHeapFreePtr(pctxt, decl->prefix);
-        rtxMemHeapFreePtr(pctxt, decl->uri);
-        rtxMemHeapFreePtr(pctxt, decl);
-        rtxDListFreeNode(pctxt, &info->decls, info->decls.tail);
+        rtxDListRemove(&info->decls, info->decls.tail);
+        rtxMemHeapFreePtr(pctxt, decl); /* the whole block */
     }
 }
 

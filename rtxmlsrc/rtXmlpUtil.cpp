@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #define RTX_THIS_MODULE "rtXmlpUtil"
 
@@ -65,6 +68,35 @@ int rtXmlpValueStatus(RtxContext* pctxt, int stat, const char* module, int line)
     if (stat < 0)
         return rtxErrSetData(pctxt, stat, module, line);
     return 0;
+}
+
+/* ---- the element path ---- */
+
+void rtXmlpPushElemName(RtxContext* pctxt, RtXmlReader* pReader, const char* name) {
+    RtxDListNode* node = pReader->mpSpareNameNodes;
+    if (node != nullptr)
+        pReader->mpSpareNameNodes = node->next;
+    else
+        node = (RtxDListNode*)rtxMemHeapAlloc(pctxt, (uint32_t)sizeof(RtxDListNode));
+    if (node == nullptr)
+        return;
+    node->data = (void*)name;
+    rtxDListAppendNode(&pctxt->elemNameStack, node);
+}
+
+void rtXmlpPopElemName(RtxContext* pctxt, RtXmlReader* pReader) {
+    RtxDListNode* node = pctxt->elemNameStack.tail;
+    if (node == nullptr)
+        return;
+    rtxDListRemove(&pctxt->elemNameStack, node);
+    if (node->data == (char*)node + RTX_DLIST_NODE_DATA_OFFSET) {
+        /* A node that carries its own copy of the name (any-name lookups)
+         * is of another size: freed, not kept. */
+        rtxMemHeapFreePtr(pctxt, node);
+        return;
+    }
+    node->next = pReader->mpSpareNameNodes;
+    pReader->mpSpareNameNodes = node;
 }
 
 /* ---- text buffer ---- */
@@ -172,12 +204,59 @@ void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf) {
 
 /* ---- reading a value ---- */
 
+bool rtXmlpHasByteBelowOr(const char* text, size_t n, uint8_t lowest, uint8_t also) {
+    const uint8_t* p = (const uint8_t*)text;
+    const uint8_t* end = p + n;
+#if defined(__SSE2__)
+    /* Sixteen bytes at a time: a byte is at least lowest when the unsigned
+     * maximum of it and lowest is the byte itself. */
+    const __m128i low = _mm_set1_epi8((char)lowest), other = _mm_set1_epi8((char)also);
+    for (; end - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i*)p);
+        __m128i atLeast = _mm_cmpeq_epi8(_mm_max_epu8(v, low), v);
+        __m128i hit = _mm_andnot_si128(atLeast, _mm_set1_epi8(-1));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, other));
+        if (_mm_movemask_epi8(hit) != 0)
+            return true;
+    }
+#endif
+    for (; p < end; p++) {
+        if (*p < lowest || *p == also)
+            return true;
+    }
+    return false;
+}
+
+/* Whether the selected attribute value reads as its raw bytes in one chunk:
+ * no reference and no white space that the active mode would turn into a
+ * space or collapse (control bytes other than those are refused by the
+ * reader's check of the input, so any byte below 0x20 takes the general
+ * path too). */
+static bool attrValueIsPlain(const RtXmlReader* pReader) {
+    if (pReader->mDataMode != 1 || pReader->mRawMode || pReader->mListMode)
+        return false;
+    uint8_t lowest = (pReader->mWhiteSpaceMode == XMLRD_WS_COLLAPSE) ? 0x21 : 0x20;
+    return !rtXmlpHasByteBelowOr(pReader->mpData, pReader->mDataLen, lowest, '&');
+}
+
 int rtXmlpReadValue(RtxContext* pctxt, RtXmlpChunkFunc func, void* state, OSBOOL* pCData) {
     RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
-    RtXmlRdDataCtxt cursor;
-    memset(&cursor, 0, sizeof(cursor));
     if (pCData != nullptr)
         *pCData = FALSE;
+    if (attrValueIsPlain(pReader)) {
+        /* The value is its one chunk: hand it over as the cursor would,
+         * without cutting it byte by byte. */
+        uint32_t len = pReader->mDataLen;
+        if (len > 0 && func != nullptr) {
+            int stat = func(state, pReader->mpData, len);
+            if (stat < 0)
+                return LOG_RTXMLPERRNEW(pctxt, stat);
+        }
+        pReader->mDataMode = 0;
+        return (len == 0) ? RTXMLP_EMPTY_VALUE : 0;
+    }
+    RtXmlRdDataCtxt cursor;
+    memset(&cursor, 0, sizeof(cursor));
     int len = rtXmlRdFirstData(pReader, &cursor);
     if (len < 0)
         return LOG_RTERR(pctxt, len);

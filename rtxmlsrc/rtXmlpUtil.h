@@ -22,8 +22,9 @@ RtXmlReader* rtXmlpReaderOf(RtxContext* pctxt);
 
 /* rtxErrSetNewData under the cap: when the context already holds
  * RTXMLP_MAX_ERRORS errors the staged parameters are dropped and nothing is
- * recorded. Returns status. */
-int rtXmlpErrSetNewData(RtxContext* pctxt, int status, const char* module, int line);
+ * recorded. Returns status. Failure paths only (cold). */
+__attribute__((cold)) int rtXmlpErrSetNewData(RtxContext* pctxt, int status, const char* module,
+                                              int line);
 #define LOG_RTXMLPERRNEW(pctxt, stat) rtXmlpErrSetNewData(pctxt, stat, RTX_THIS_MODULE, __LINE__)
 
 /* A growable byte buffer in the context heap. */
@@ -89,6 +90,10 @@ int rtXmlpNextChildTag(RtxContext* pctxt, RtXmlReader* pReader, int32_t level, R
 int rtXmlpValueStatus(RtxContext* pctxt, int stat, const char* module, int line);
 #define LOG_RTXMLPVALUE(pctxt, stat) rtXmlpValueStatus(pctxt, stat, RTX_THIS_MODULE, __LINE__)
 
+/* TRUE when one of the n bytes at text is below lowest (unsigned) or is
+ * the byte also. */
+bool rtXmlpHasByteBelowOr(const char* text, size_t n, uint8_t lowest, uint8_t also);
+
 /* TRUE for a decimal digit. */
 inline bool rtXmlpIsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -105,6 +110,18 @@ double rtXmlpStrToDouble(const char* text);
  * recorded, or a reader failure with a stack entry. A lone sign gives 0. */
 int rtXmlpDecIntValue(RtxContext* pctxt, OSBOOL isSigned, uint64_t max, uint64_t* pMagnitude,
                       OSBOOL* pNegative);
+
+/* ---- the element path ----
+ * The pull-parser interface keeps the names of the elements whose start
+ * tags it has consumed on the context's elemNameStack (for the element
+ * path of errors). Nodes taken off are kept in the reader for reuse, so
+ * that stepping through siblings costs no heap call. */
+
+/* Appends name (not copied) to elemNameStack. Without memory for the node
+ * the name is left off. */
+void rtXmlpPushElemName(RtxContext* pctxt, RtXmlReader* pReader, const char* name);
+/* Takes the newest name off elemNameStack, if any. */
+void rtXmlpPopElemName(RtxContext* pctxt, RtXmlReader* pReader);
 
 /* ---- namespace declarations of the open elements ----
  * The pull-parser interface keeps a copy of every namespace declaration on

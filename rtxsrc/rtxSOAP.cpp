@@ -214,20 +214,27 @@ static int recvLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t* pBudg
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);
         uint32_t avail = (in.count < *pBudget) ? in.count : *pBudget;
-        uint32_t used = 0;
-        while (used < avail && !done) {
-            uint8_t c = in.data[used++];
-            bool lineEnd = (c == '\n' || c == 0xFF);
-            if (lineEnd) {
-                done = true;
-                sawEof = (c == 0xFF);
-            } else if (storing && c == '\r') {
-                storing = false;
-            } else if (storing) {
-                buf[len++] = (char)c;
-                storing = (len < maxLen);
-            }
+        /* The line's bytes in this piece end before its LF or 0xFF; of
+         * them, those before a CR are kept, up to the buffer's room. */
+        const uint8_t* data = in.data;
+        const uint8_t* end = (const uint8_t*)memchr(data, '\n', avail);
+        uint32_t lineBytes = (end != nullptr) ? (uint32_t)(end - data) : avail;
+        const uint8_t* eof = (const uint8_t*)memchr(data, 0xFF, lineBytes);
+        if (eof != nullptr) {
+            lineBytes = (uint32_t)(eof - data);
+            sawEof = true;
         }
+        done = (end != nullptr || eof != nullptr);
+        if (storing) {
+            const uint8_t* cr = (const uint8_t*)memchr(data, '\r', lineBytes);
+            uint32_t keep = (cr != nullptr) ? (uint32_t)(cr - data) : lineBytes;
+            if (keep > maxLen - len)
+                keep = maxLen - len;
+            memcpy(buf + len, data, keep);
+            len += keep;
+            storing = (cr == nullptr && len < maxLen);
+        }
+        uint32_t used = lineBytes + (done ? 1 : 0);
         *pBudget -= used;
         if (in.lent) {
             stat = rtxStreamSkip(pctxt, used);
@@ -617,25 +624,54 @@ static int postHdr(const HeaderOut* pOut, const char* name, const char* value) {
     return putBytes(pOut, CRLF, sizeof(CRLF));
 }
 
+/* Decimal digits of value into text (room for 21 bytes), terminated. */
+static char* formatDecimal(char* text, unsigned long value) {
+    char digits[21];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        *text++ = digits[--n];
+    *text = '\0';
+    return text;
+}
+
 static int postHead(const HeaderOut* pOut, uint32_t contentLength) {
     RtxSoapConn* pSoapConn = pOut->pSoapConn;
     RtxContext* pctxt = pSoapConn->pctxt;
     char text[SEND_LINE_BUFSIZE];
+    int stat;
 
-    if (pSoapConn->accepted)
-        snprintf(text, sizeof(text), "HTTP/%s 200 OK", "1.1");
-    else
+    if (pSoapConn->accepted) {
+        stat = postHdr(pOut, "HTTP/1.1 200 OK", nullptr);
+    } else {
         snprintf(text, sizeof(text), "POST /%s HTTP/%s",
                  (pSoapConn->path != nullptr) ? pSoapConn->path : "", "1.1");
-    int stat = postHdr(pOut, text, nullptr);
+        stat = postHdr(pOut, text, nullptr);
+    }
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
 
+    /* The host, cut to the line buffer, and ":port" unless the port is 80. */
     const char* host = (pSoapConn->host != nullptr) ? pSoapConn->host : "";
-    if (pSoapConn->port == 80)
-        snprintf(text, sizeof(text), "%s", host);
-    else
-        snprintf(text, sizeof(text), "%s:%d", host, pSoapConn->port);
+    size_t hostLen = strnlen(host, sizeof(text) - 1);
+    memcpy(text, host, hostLen);
+    text[hostLen] = '\0';
+    if (pSoapConn->port != 80) {
+        char port[24];
+        port[0] = ':';
+        if (pSoapConn->port < 0) {
+            port[1] = '-';
+            formatDecimal(port + 2, 0ul - (unsigned long)(long)pSoapConn->port);
+        } else {
+            formatDecimal(port + 1, (unsigned long)pSoapConn->port);
+        }
+        size_t portLen = strnlen(port, sizeof(text) - 1 - hostLen);
+        memcpy(text + hostLen, port, portLen);
+        text[hostLen + portLen] = '\0';
+    }
     stat = postHdr(pOut, "Host", text);
     if (stat < 0)
         return LOG_RTERR(pctxt, stat);
@@ -653,7 +689,7 @@ static int postHead(const HeaderOut* pOut, uint32_t contentLength) {
     }
 
     if (contentLength > 0) {
-        snprintf(text, sizeof(text), "%lu", (unsigned long)contentLength);
+        formatDecimal(text, (unsigned long)contentLength);
         stat = postHdr(pOut, "Content-Length", text);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);

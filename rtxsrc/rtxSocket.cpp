@@ -6,8 +6,8 @@
 #include "rtxSocket.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 /* Unread input drained after the sending direction is shut down: at most
@@ -35,12 +36,50 @@ static int setIntOption(RtxSocket socket, int level, int option, int value) {
     return setsockopt(socket, level, option, &value, sizeof(value));
 }
 
+/* A socket accepted from a listening socket starts with the listener's
+ * send time limit and no-delay setting on Linux. rtxSocketListen sets them
+ * on the listener and marks it; the next accept from the marked listener
+ * takes the mark and, once the first socket accepted so has shown that the
+ * settings were carried over, does not set them again: two system calls
+ * fewer between a connection's arrival and its reply for a server that
+ * listens before each accept. The receive time limit stays per connection,
+ * as on the listener it would also limit the wait in accept. */
+static std::atomic<RtxSocket> g_preparedListener{RTX_INVALID_SOCKET};
+static std::atomic<bool> g_listenerOptionsCarried{false};
+
+/* A descriptor number that is handed out anew is no longer the prepared
+ * listener, whatever closed the old one. */
+static void forgetPreparedListener(RtxSocket socket) {
+    RtxSocket expected = socket;
+    g_preparedListener.compare_exchange_strong(expected, RTX_INVALID_SOCKET);
+}
+
+static struct timeval ioTimeLimit() {
+    struct timeval limit;
+    limit.tv_sec = RTXSOCKET_IO_TIMEOUT_SEC;
+    limit.tv_usec = 0;
+    return limit;
+}
+
+/* True when the socket has the send time limit and no-delay setting of an
+ * accepted socket. */
+static bool hasCarriedOptions(RtxSocket sock) {
+    struct timeval limit;
+    socklen_t len = sizeof(limit);
+    int noDelay = 0;
+    socklen_t intLen = sizeof(noDelay);
+    return getsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, &len) == 0 &&
+           limit.tv_sec == RTXSOCKET_IO_TIMEOUT_SEC && limit.tv_usec == 0 &&
+           getsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, &intLen) == 0 && noDelay != 0;
+}
+
 int rtxSocketCreate(RtxSocket* pSocket) {
     if (pSocket == nullptr)
         return RTERR_INVPARAM;
     RtxSocket sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock == -1)
         return RTERR_INVSOCKET;
+    forgetPreparedListener(sock);
     struct linger lingerOff;
     lingerOff.l_onoff = 0;
     lingerOff.l_linger = 0;
@@ -53,26 +92,43 @@ int rtxSocketCreate(RtxSocket* pSocket) {
     return 0;
 }
 
+/* Milliseconds of a clock that only goes forward. The coarse clock is
+ * read without touching the hardware timer; its few milliseconds of
+ * granularity do not matter here. */
+static int64_t monotonicMs() {
+    struct timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
 /* Reads and drops input the peer has sent and we have not read. Without
  * such input the socket closes at once; with it, reading goes on while
  * more arrives, until the peer closes, the byte or time bound is reached,
- * or an error occurs. */
+ * or an error occurs. The clock is read only from the second look on:
+ * the usual close, with nothing or only the peer's end to read, takes one
+ * look. */
 static void drainInput(RtxSocket socket) {
-    using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::milliseconds(DRAIN_MAX_MILLIS);
+    int64_t deadline = -1;
     uint8_t scratch[4096];
     uint32_t drained = 0;
     int wait = 0; /* first look only at what is there already */
-    while (drained < DRAIN_MAX_BYTES) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
+    for (bool first = true; drained < DRAIN_MAX_BYTES; first = false) {
+        if (!first) {
+            int64_t now = monotonicMs();
+            if (deadline < 0)
+                deadline = now + DRAIN_MAX_MILLIS;
+            int64_t left = deadline - now;
+            if (left <= 0)
+                break;
+            if (left < wait)
+                wait = (int)left;
+        }
         struct pollfd pfd;
         pfd.fd = socket;
         pfd.events = POLLIN;
         pfd.revents = 0;
-        int ready = poll(&pfd, 1, (left < wait) ? (int)left : wait);
+        int ready = poll(&pfd, 1, wait);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
@@ -90,6 +146,7 @@ static void drainInput(RtxSocket socket) {
 int rtxSocketClose(RtxSocket socket) {
     if (socket == RTX_INVALID_SOCKET)
         return RTERR_INVSOCKET;
+    forgetPreparedListener(socket);
     /* Send our FIN first, then take in what the peer still sends: closing
      * with unread input would answer with a reset that can destroy the
      * reply before the peer has read it. */
@@ -121,18 +178,31 @@ int rtxSocketBind(RtxSocket socket, uint32_t addr, int port) {
 int rtxSocketListen(RtxSocket socket, int maxConnection) {
     if (socket == RTX_INVALID_SOCKET)
         return RTERR_INVSOCKET;
+    struct timeval limit = ioTimeLimit();
+    if (setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == 0 &&
+        setIntOption(socket, IPPROTO_TCP, TCP_NODELAY, 1) == 0)
+        g_preparedListener.store(socket);
     if (listen(socket, maxConnection) == -1)
         return RTERR_INVSOCKET;
     return 0;
 }
 
-/* Receive and send time limits and no send delay for an accepted socket. */
-static int prepareAccepted(RtxSocket sock) {
-    struct timeval limit;
-    limit.tv_sec = RTXSOCKET_IO_TIMEOUT_SEC;
-    limit.tv_usec = 0;
-    if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)) == -1 ||
-        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == -1)
+/* Receive and send time limits and no send delay for a socket accepted
+ * from listener. */
+static int prepareAccepted(RtxSocket sock, RtxSocket listener) {
+    struct timeval limit = ioTimeLimit();
+    if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)) == -1)
+        return RTERR_INVSOCKET;
+    RtxSocket marked = listener;
+    if (g_preparedListener.compare_exchange_strong(marked, RTX_INVALID_SOCKET)) {
+        if (g_listenerOptionsCarried.load())
+            return 0;
+        if (hasCarriedOptions(sock)) {
+            g_listenerOptionsCarried.store(true);
+            return 0;
+        }
+    }
+    if (setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == -1)
         return RTERR_INVSOCKET;
     setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1);
     return 0;
@@ -153,7 +223,8 @@ int rtxSocketAccept(RtxSocket socket, RtxSocket* pNewSocket, uint32_t* destAddr,
     *pNewSocket = sock;
     if (sock == RTX_INVALID_SOCKET)
         return RTERR_INVSOCKET;
-    if (prepareAccepted(sock) < 0) {
+    forgetPreparedListener(sock);
+    if (prepareAccepted(sock, socket) < 0) {
         ::close(sock);
         *pNewSocket = RTX_INVALID_SOCKET;
         return RTERR_INVSOCKET;

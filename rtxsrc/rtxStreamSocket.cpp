@@ -4,8 +4,8 @@
 
 #include "rtxDiag.h"
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #define RTX_THIS_MODULE "rtxStreamSocket"
 
@@ -17,9 +17,14 @@ static RtxSocketStreamDesc* sockDesc(RtxStream* pStream, uint16_t needFlag) {
     return (RtxSocketStreamDesc*)pStream->extra;
 }
 
+/* Milliseconds of a clock that only goes forward. The coarse clock is
+ * read without touching the hardware timer; its few milliseconds of
+ * granularity do not matter to limits counted in seconds. */
 static int64_t monotonicMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    struct timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
 /* True when the stream's exchange time limit has passed. */

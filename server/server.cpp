@@ -25,6 +25,7 @@
 #include "rtxStream.h"
 #include "rtxStreamSocket.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -40,15 +41,36 @@ static const char* const DEFAULT_URL = "http://127.0.0.1:9123";
  * client dropped without waiting the full limits. */
 static const char* const TIME_LIMIT_ENV = "ECHO_SERVER_TIME_LIMIT_SEC";
 
+/* Rows of the test table in the byte order of their names, for the
+ * binary search of getTestIndex. */
+static int g_rowsByName[ECHO_TEST_COUNT];
+
+static void sortRowsByName() {
+    for (int i = 0; i < ECHO_TEST_COUNT; i++)
+        g_rowsByName[i] = i;
+    std::sort(g_rowsByName, g_rowsByName + ECHO_TEST_COUNT,
+              [](int a, int b) { return strcmp(testlist[a], testlist[b]) < 0; });
+}
+
 /* Row of the test table for a test name: the name without its first four
  * characters (whatever they are, usually "echo") is compared exactly with
- * each row. -1 for no name, a name shorter than 5 characters, or no row. */
+ * the rows' names. -1 for no name, a name shorter than 5 characters, or no
+ * row. */
 static int getTestIndex(const char* name) {
     if (name == nullptr || strlen(name) < 5)
         return -1;
-    for (int i = 0; i < ECHO_TEST_COUNT; i++) {
-        if (strcmp(name + 4, testlist[i]) == 0)
-            return i;
+    const char* key = name + 4;
+    int low = 0;
+    int high = ECHO_TEST_COUNT;
+    while (low < high) {
+        int mid = low + (high - low) / 2;
+        int order = strcmp(testlist[g_rowsByName[mid]], key);
+        if (order == 0)
+            return g_rowsByName[mid];
+        if (order < 0)
+            low = mid + 1;
+        else
+            high = mid;
     }
     return -1;
 }
@@ -188,12 +210,14 @@ static int serveRequest(Server* srv, Request* req) {
 
 /* Releases what the request held and closes the connection. */
 static void endRequest(Server* srv, Request* req) {
+    /* The client reads the reply up to our end of the connection: close
+     * first, release after. */
+    rtxStreamClose(&srv->ctxt);
     free(req->actionCopy);
     if (req->ctxtInit)
         echoRequestEnd(&req->ctxt);
     if (req->body != nullptr && rtxMemHeapCheckPtr(&srv->ctxt, req->body))
         rtxMemHeapFreePtr(&srv->ctxt, req->body);
-    rtxStreamClose(&srv->ctxt);
 }
 
 int main(int argc, char** argv) {
@@ -220,6 +244,7 @@ int main(int argc, char** argv) {
      * away while we send must not end the process. */
     setvbuf(stdout, nullptr, _IOLBF, 0);
     signal(SIGPIPE, SIG_IGN);
+    sortRowsByName();
 
     RtxContext* pctxt = &srv.ctxt;
     int stat = rtXmlInitContext(pctxt);

@@ -79,6 +79,43 @@ TEST(PullDecText, AttributeValueAndDynUTF8) {
     });
 }
 
+/* Attribute values in each white-space mode: values without references
+ * or white space the mode changes go over whole, the others through the
+ * cursor; both give what attribute-value normalization gives. After the
+ * value the element's content is read next. */
+TEST(PullDecText, AttributeValuesInEachMode) {
+    struct {
+        const char* raw;
+        const char* kept;      /* preserve and replace */
+        const char* collapsed; /* collapse */
+    } cases[] = {
+        {"abc", "abc", "abc"},
+        {"", "", ""},
+        {"a b", "a b", "a b"},
+        {" a  b ", " a  b ", "a b"},
+        {"a\tb\nc", "a b c", "a b c"},
+        {"x&amp;y", "x&y", "x&y"},
+        {"\xc3\xa9!", "\xc3\xa9!", "\xc3\xa9!"},
+    };
+    for (auto& c : cases) {
+        for (int mode = 0; mode <= 2; mode++) {
+            SCOPED_TRACE(std::string(c.raw) + " mode " + std::to_string(mode));
+            forEachReadSize(std::string("<w v=\"") + c.raw + "\">t</w>", [&](PullSession& s) {
+                RtXmlAttrName name;
+                int16_t ns = 9;
+                ASSERT_EQ(0, rtXmlpSelectAttribute(s.pctxt, &name, &ns, 0));
+                rtXmlpSetWhiteSpaceMode(s.pctxt, mode);
+                RtXmlString str = {TRUE, nullptr};
+                EXPECT_EQ(0, rtXmlpDecXmlStr(s.pctxt, &str));
+                EXPECT_STREQ(mode == 2 ? c.collapsed : c.kept, str.value);
+                EXPECT_FALSE(str.cdata);
+                EXPECT_EQ(0, rtXmlpDecXmlStr(s.pctxt, &str));
+                EXPECT_STREQ("t", str.value);
+            });
+        }
+    }
+}
+
 TEST(PullDecText, FixedSizeString) {
     forEachReadSize("<w>abcdef</w>", [](PullSession& s) {
         char buf[4];

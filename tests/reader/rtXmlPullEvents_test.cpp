@@ -73,6 +73,26 @@ const EventCase kEventCases[] = {
      "<!--c--><?p a?b?"
      "?><r/>",
      "# ? <r1 ''! /r1 $"},
+    /* Names longer than a block of sixteen bytes, ended by each kind of
+     * byte that may follow a name. */
+    {"long names",
+     "<p:abcdefghijklmnopqrstuvwxyz_ABC-0.9 attribute_name-0123456.x=\"1\" "
+     "q:Z123456789012345678=\"2\"><abcdefghijklmnopqrstuv/>"
+     "<abcdefghijklmnopqrstuvw\t></abcdefghijklmnopqrstuvw \n>"
+     "</p:abcdefghijklmnopqrstuvwxyz_ABC-0.9>",
+     "<abcdefghijklmnopqrstuvwxyz_ABC-0.91 attribute_name-0123456.x=1 q:Z123456789012345678=2 "
+     "<abcdefghijklmnopqrstuv2 ''! /abcdefghijklmnopqrstuv2 <abcdefghijklmnopqrstuvw2 "
+     "/abcdefghijklmnopqrstuvw2 /abcdefghijklmnopqrstuvwxyz_ABC-0.91 $"},
+    {"long name mismatch", "<abcdefghijklmnopqrsX></abcdefghijklmnopqrsY>",
+     "<abcdefghijklmnopqrsX1 ERR-202"},
+    {"long name non-ascii", "<abcdefghijklmnopq\xC3\xA9/>", "ERR-201"},
+    {"long name symbol", "<abcdefghijklmnopqrstu@/>", "ERR-201"},
+    {"long attr name symbol", "<a abcdefghijklmnopqrstu+=\"1\"/>", "ERR-201"},
+    {"long end name symbol", "<a></abcdefghijklmnopqrstu#>", "<a1 ERR-201"},
+    /* Blank runs between tags of every kind (no carriage return). */
+    {"blanks before tags", "<r>\n  <a/>\t<!--c--> <?p?>\n <![CDATA[x]]> \n</r>",
+     "<r1 '\n  ' <a2 ''! /a2 '\t' # ' ' ? '\n ' 'x' ' \n'! /r1 $"},
+    {"blanks before tag errors", "<r>\t<<a/></r>", "<r1 ERR-201"},
     /* failures */
     {"bad attr", "<a b=1>", "ERR-201"},
     {"no token", "<a><<b>", "<a1 ERR-201"},
@@ -149,6 +169,25 @@ TEST(RtXmlPullEvents, Sequences) {
             }
         }
     }
+}
+
+/* In collapse mode a blank run between tags gives an empty chunk, the
+ * same whether the run is met whole (buffer) or byte by byte. */
+TEST(RtXmlPullEvents, BlankRunsInCollapseMode) {
+    const char* doc = "<r>\n  <a/>\t<!--c--> <?p?>\n <![CDATA[x]]> \n<b> y </b> </r>";
+    const char* expect = "<r1 '' <a2 ''! /a2 '' # '' ? 'x' <b2 'y'! /b2 ''! /r1 $";
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig(doc, in);
+        ASSERT_NE(nullptr, rig.r);
+        rig.r->mCharsNotExpected = FALSE;
+        rig.r->mWhiteSpaceMode = XMLRD_WS_COLLAPSE;
+        EXPECT_EQ(expect, trace(rig.r, true));
+    }
+    ReaderRig rig(doc, Input::Buffer);
+    rig.r->mCharsNotExpected = FALSE;
+    rig.r->mWhiteSpaceMode = XMLRD_WS_COLLAPSE;
+    EXPECT_EQ("<r1 '' <a2 ''! /a2 '' # '' ? '' 'x' '' <b2 'y' ''! /b2 ''! /r1 $", trace(rig.r));
 }
 
 TEST(RtXmlPullEvents, InvalidSymbolParameters) {

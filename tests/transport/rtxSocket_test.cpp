@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <nss.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -130,6 +131,60 @@ struct Listener {
     }
 };
 
+/* Time limits and no delay on an accepted socket. */
+static void expectAcceptedOptions(RtxSocket sock) {
+    struct timeval tv;
+    socklen_t len = sizeof(tv);
+    ASSERT_EQ(0, getsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, &len));
+    EXPECT_EQ(RTXSOCKET_IO_TIMEOUT_SEC, tv.tv_sec);
+    len = sizeof(tv);
+    ASSERT_EQ(0, getsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, &len));
+    EXPECT_EQ(RTXSOCKET_IO_TIMEOUT_SEC, tv.tv_sec);
+    int noDelay = 0;
+    len = sizeof(noDelay);
+    ASSERT_EQ(0, getsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, &len));
+    EXPECT_NE(0, noDelay);
+}
+
+/* Every socket accepted from a listener gets the options: with
+ * rtxSocketListen before each accept (the later ones take some of them
+ * over from the listener), with one listen for several accepts, and from
+ * a listener set up without rtxSocketListen. */
+TEST(rtxSocket, EveryAcceptedSocketHasTimeLimitsAndNoDelay) {
+    auto acceptOne = [](RtxSocket listener, int port) {
+        RtxSocket client;
+        ASSERT_EQ(0, rtxSocketCreate(&client));
+        ASSERT_EQ(0, rtxSocketConnect(client, "127.0.0.1", port));
+        RtxSocket server = -1;
+        ASSERT_EQ(0, rtxSocketAccept(listener, &server, nullptr, nullptr));
+        expectAcceptedOptions(server);
+        EXPECT_EQ(0, rtxSocketClose(server));
+        EXPECT_EQ(0, rtxSocketClose(client));
+    };
+    for (int listenEachTime = 1; listenEachTime >= 0; listenEachTime--) {
+        Listener l;
+        ASSERT_GE(l.sock, 0);
+        for (int i = 0; i < 3; i++) {
+            if (i > 0 && listenEachTime) {
+                ASSERT_EQ(0, rtxSocketListen(l.sock, 4));
+            }
+            acceptOne(l.sock, l.port);
+        }
+    }
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    struct sockaddr_in sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(0x7F000001u);
+    ASSERT_EQ(0, bind(sock, (struct sockaddr*)&sa, sizeof(sa)));
+    ASSERT_EQ(0, listen(sock, 1));
+    socklen_t len = sizeof(sa);
+    ASSERT_EQ(0, getsockname(sock, (struct sockaddr*)&sa, &len));
+    acceptOne(sock, ntohs(sa.sin_port));
+    close(sock);
+}
+
 TEST(rtxSocket, LoopbackAcceptSendRecv) {
     Listener l;
     ASSERT_GE(l.sock, 0);
@@ -146,13 +201,7 @@ TEST(rtxSocket, LoopbackAcceptSendRecv) {
     EXPECT_EQ(0x7F000001u, peerAddr);
     EXPECT_NE(0, peerPort);
 
-    /* Time limits and no delay on the accepted socket. */
-    struct timeval tv;
-    socklen_t len = sizeof(tv);
-    ASSERT_EQ(0, getsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &tv, &len));
-    EXPECT_EQ(RTXSOCKET_IO_TIMEOUT_SEC, tv.tv_sec);
-    ASSERT_EQ(0, getsockopt(server, SOL_SOCKET, SO_SNDTIMEO, &tv, &len));
-    EXPECT_EQ(RTXSOCKET_IO_TIMEOUT_SEC, tv.tv_sec);
+    expectAcceptedOptions(server);
 
     std::string big(1 << 20, 'z'); /* more than one send can take at once */
     std::thread sender([&] {
