@@ -95,7 +95,29 @@ void BM_Heap_RequestWithReset(benchmark::State& state) {
 
 } // namespace
 
+/* A long-lived context as a server keeps it: the argument's number of
+ * elements that stay, then one request's allocation (a text or a body)
+ * that is checked and freed, as a caller that does not know whether a
+ * pointer is the heap's does it. */
+void BM_Heap_CheckPtrNewest(benchmark::State& state) {
+    const std::vector<uint32_t> sizes = requestSizes((size_t)state.range(0));
+    RtxContext ctxt;
+    memset(&ctxt, 0, sizeof(ctxt));
+    rtxMemSetDefBlkSize(65536);
+    rtxMemHeapCreate(&ctxt.pMemHeap);
+    for (uint32_t size : sizes)
+        benchmark::DoNotOptimize(rtxMemHeapAlloc(&ctxt, size));
+    for (auto _ : state) {
+        void* p = rtxMemHeapAlloc(&ctxt, 100);
+        if (rtxMemHeapCheckPtr(&ctxt, p))
+            rtxMemHeapFreePtr(&ctxt, p);
+    }
+    rtxMemHeapRelease(&ctxt);
+    rtxMemSetDefBlkSize(4096);
+}
+
 BENCHMARK(BM_Heap_Request)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_Heap_CheckPtrNewest)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_Malloc_Request)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_Heap_RequestWithReset)->Arg(100)->Arg(1000)->Arg(10000);
 

@@ -13,7 +13,7 @@ static int writeEndTag(RtxContext* pctxt, const char* prefix, const char* elemNa
     size_t total = 3 + (plen > 0 ? plen + 1 : 0) + nlen + 1;
     if (total > 0xFFFF0000u)
         return LOG_RTERRNEW(pctxt, RTERR_BUFOVFLW);
-    int stat = rtxCheckBuffer(pctxt, (uint32_t)total);
+    int stat = rtXmlReserve(pctxt, (uint32_t)total);
     if (stat != 0)
         return LOG_RTERR(pctxt, stat);
     rtXmlPutReserved(pctxt, "</", 2);

@@ -8,6 +8,13 @@
 
 #include <cstring>
 
+/* rtxCheckBuffer with its common case, room in the buffer, decided here. */
+static inline int rtXmlReserve(RtxContext* pctxt, uint32_t nbytes) {
+    if ((uint64_t)pctxt->buffer.byteIndex + nbytes <= pctxt->buffer.size)
+        return 0;
+    return rtxCheckBuffer(pctxt, nbytes);
+}
+
 /* Makes room for n bytes (rtxCheckBuffer records its own failure) and
  * copies them to the buffer. Returns 0 or the status of making room. */
 static inline int rtXmlPutBytes(RtxContext* pctxt, const void* data, size_t n) {

@@ -14,7 +14,7 @@ int rtXmlEncIndent(RtxContext* pctxt) {
     if (pInfo->indent == 0)
         return 0;
     uint32_t nchars = (uint32_t)pctxt->level * pInfo->indent;
-    int stat = rtxCheckBuffer(pctxt, nchars + 1);
+    int stat = rtXmlReserve(pctxt, nchars + 1);
     if (stat != 0)
         return LOG_RTERR(pctxt, stat);
     uint8_t* p = pctxt->buffer.data + pctxt->buffer.byteIndex;
@@ -99,7 +99,7 @@ int rtXmlEncStartElement(RtxContext* pctxt, const char* elemName, RtXmlNamespace
     size_t total = 1 + (plen > 0 ? plen + 1 : 0) + nlen + (terminate ? 1 : 0);
     if (total > 0xFFFF0000u)
         return LOG_RTERRNEW(pctxt, RTERR_BUFOVFLW);
-    stat = rtxCheckBuffer(pctxt, (uint32_t)total);
+    stat = rtXmlReserve(pctxt, (uint32_t)total);
     if (stat != 0)
         return LOG_RTERR(pctxt, stat);
     rtXmlPutReserved(pctxt, "<", 1);

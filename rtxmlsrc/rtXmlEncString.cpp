@@ -10,6 +10,10 @@
 #include "rtXmlEncInt.h"
 #include "rtXmlEncStartElement.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #define RTX_THIS_MODULE "rtXmlEncString"
 
 namespace {
@@ -106,6 +110,30 @@ int utf8SeqLen(const uint8_t* p, size_t remaining) {
     return 4;
 }
 
+/* End of the run of plain bytes of text[i, end) in the content or the
+ * attribute table. Sixteen bytes at a time first while all of them are
+ * printable ASCII other than the five that are escaped in either mode
+ * (plain in both), then byte by byte by the table. */
+inline size_t plainRunEnd(const uint8_t* s, size_t i, size_t end, const uint8_t* cls) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (end - i >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        /* as signed bytes, controls and bytes from 0x80 up are below " " */
+        __m128i special = _mm_cmplt_epi8(v, space);
+        static const char kEscaped[] = {'<', '>', '&', '"', '\''};
+        for (char c : kEscaped)
+            special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        if (_mm_movemask_epi8(special) != 0)
+            break;
+        i += 16;
+    }
+#endif
+    while (i < end && cls[s[i]] == C_PLAIN)
+        i++;
+    return i;
+}
+
 /* Records the refusal of the character at byte index i. */
 int refuseChar(RtxContext* pctxt, int seqLen, size_t i) {
     if (seqLen == 0) {
@@ -128,14 +156,15 @@ static int escapeIntoRoom(RtxContext* pctxt, const uint8_t* s, size_t length, si
     size_t i = *pi;
     int stat = 0;
     while (i < end) {
-        /* Runs are short in text that needs escaping: copy byte by byte. */
+        /* A run of plain bytes (most text is one) goes in one copy. */
+        size_t run = i;
+        i = plainRunEnd(s, i, end, cls);
+        memcpy(out, s + run, i - run);
+        out += i - run;
+        if (i == end)
+            break;
         uint8_t c = s[i];
         uint8_t k = cls[c];
-        if (k == C_PLAIN) {
-            *out++ = c;
-            i++;
-            continue;
-        }
         if (k == C_ESC) {
             const Entity& e = kEntities.ent[c];
             memcpy(out, e.text, sizeof(e.text)); /* fixed size: room is there */
@@ -306,7 +335,7 @@ int rtXmlEncUTF8Attr2(RtxContext* pctxt, const char* name, size_t nameLen, const
         return LOG_RTERRNEW(pctxt, RTERR_BADVALUE);
     if (nameLen > 0xFFFF0000u)
         return LOG_RTERRNEW(pctxt, RTERR_BUFOVFLW);
-    int stat = rtxCheckBuffer(pctxt, (uint32_t)nameLen + 3);
+    int stat = rtXmlReserve(pctxt, (uint32_t)nameLen + 3);
     if (stat != 0)
         return LOG_RTERR(pctxt, stat);
     rtXmlPutReserved(pctxt, " ", 1);

@@ -21,7 +21,7 @@
 inline int rtXmlValReserve(RtxContext* pctxt, uint64_t n, const char* module, int line) {
     if (n > UINT32_MAX)
         return rtxErrSetNewData(pctxt, RTERR_BUFOVFLW, module, line);
-    int stat = rtxCheckBuffer(pctxt, (uint32_t)n);
+    int stat = rtXmlReserve(pctxt, (uint32_t)n);
     return (stat != 0) ? rtxErrSetData(pctxt, stat, module, line) : 0;
 }
 

@@ -265,12 +265,58 @@ static bool isNameCode(long c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-/* Is the text a non-empty NCName? */
+/* Character classes by byte for the checks below. */
+enum : uint8_t {
+    kNameStart = 0x01,  /* ASCII NCName start character */
+    kNameChar = 0x02,   /* ASCII NCName character */
+    kUriBase = 0x04,    /* unreserved characters and sub-delimiters */
+    kUriColonAt = 0x08, /* ':' and '@' */
+    kUriSlash = 0x10,   /* '/' */
+    kUriQuery = 0x20,   /* '?' */
+    kUriDelim = 0x40,   /* ':' '/' '?' '#': the end of a scheme */
+};
+
+struct CharClasses {
+    uint8_t of[256];
+};
+
+constexpr CharClasses makeCharClasses() {
+    CharClasses t{};
+    for (unsigned c = 0; c < 128; c++) {
+        bool alpha = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        bool digit = c >= '0' && c <= '9';
+        if (alpha || c == '_')
+            t.of[c] |= kNameStart | kNameChar;
+        if (digit || c == '-' || c == '.')
+            t.of[c] |= kNameChar;
+        if (alpha || digit)
+            t.of[c] |= kUriBase;
+    }
+    for (const char* q = "-._~!$&'()*+,;="; *q != 0; q++)
+        t.of[(unsigned char)*q] |= kUriBase;
+    t.of[(unsigned char)':'] |= kUriColonAt | kUriDelim;
+    t.of[(unsigned char)'@'] |= kUriColonAt;
+    t.of[(unsigned char)'/'] |= kUriSlash | kUriDelim;
+    t.of[(unsigned char)'?'] |= kUriQuery | kUriDelim;
+    t.of[(unsigned char)'#'] |= kUriDelim;
+    return t;
+}
+
+constexpr CharClasses kCharClasses = makeCharClasses();
+
+/* Is the text a non-empty NCName? ASCII characters are classed by table,
+ * others decoded. */
 static bool isNCName(const char* text) {
     const unsigned char* p = (const unsigned char*)text;
     if (*p == 0)
         return false;
     for (bool first = true; *p != 0; first = false) {
+        if (*p < 0x80) {
+            if (!(kCharClasses.of[*p] & (first ? kNameStart : kNameChar)))
+                return false;
+            p++;
+            continue;
+        }
         uint32_t n;
         long c = rtxUTF8DecodeStrict((const char*)p, &n);
         if (c < 0 || !(first ? isNameStartCode(c) : isNameCode(c)))
@@ -292,39 +338,20 @@ static inline bool isHex(unsigned c) {
     return isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
 }
 
-/* Unreserved characters, sub-delimiters and percent escapes (the latter
- * counted as three bytes), plus the characters in extra. Returns the length
- * of the piece at p, 0 when p does not start one. */
-struct UriBaseChars {
-    bool in[256];
-};
-constexpr UriBaseChars makeUriBaseChars() {
-    UriBaseChars t{};
-    for (unsigned c = 0; c < 256; c++)
-        t.in[c] = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
-    for (const char* q = "-._~!$&'()*+,;="; *q != 0; q++)
-        t.in[(unsigned char)*q] = true;
-    return t;
-}
-/* Unreserved characters and sub-delimiters, by byte. */
-constexpr UriBaseChars kUriBaseChars = makeUriBaseChars();
-
-static size_t uriCharLen(const char* p, const char* extra) {
-    unsigned c = (unsigned char)*p;
-    if (c == 0)
-        return 0;
-    if (kUriBaseChars.in[c])
-        return 1;
-    if (c == '%')
-        return (isHex((unsigned char)p[1]) && isHex((unsigned char)p[2])) ? 3 : 0;
-    return strchr(extra, (int)c) != nullptr ? 1 : 0;
-}
-
-/* Advances p over characters of the class; stops at the first other. */
-static const char* skipURIChars(const char* p, const char* extra) {
-    for (size_t n; (n = uriCharLen(p, extra)) > 0;)
-        p += n;
-    return p;
+/* Advances p over unreserved characters, sub-delimiters, percent escapes
+ * and the characters of the extra classes; stops at the first other. */
+static const char* skipURIChars(const char* p, uint8_t extra) {
+    uint8_t accept = (uint8_t)(kUriBase | extra);
+    for (;;) {
+        unsigned c = (unsigned char)*p;
+        if (kCharClasses.of[c] & accept) {
+            p++;
+        } else if (c == '%' && isHex((unsigned char)p[1]) && isHex((unsigned char)p[2])) {
+            p += 3;
+        } else {
+            return p;
+        }
+    }
 }
 
 /* Is the text a URI reference (RFC 3986, conservatively: no IP-literal
@@ -332,8 +359,10 @@ static const char* skipURIChars(const char* p, const char* extra) {
  * namespace names that are not. A port above 65535 is refused too. */
 static bool isURIReference(const char* uri) {
     const char* p = uri;
-    const char* colon = strpbrk(uri, ":/?#");
-    if (colon != nullptr && *colon == ':') {
+    const char* colon = uri;
+    while (*colon != 0 && !(kCharClasses.of[(unsigned char)*colon] & kUriDelim))
+        colon++;
+    if (*colon == ':') {
         if (!isAlpha((unsigned char)*p))
             return false;
         for (p++; p < colon; p++) {
@@ -346,7 +375,7 @@ static bool isURIReference(const char* uri) {
     if (p[0] == '/' && p[1] == '/') {
         /* authority = [userinfo "@"] host [":" port] */
         const char* auth = p + 2;
-        const char* end = skipURIChars(auth, ":@");
+        const char* end = skipURIChars(auth, kUriColonAt);
         const char* at = nullptr;
         for (const char* q = auth; q < end; q++) {
             if (*q == '@') {
@@ -370,11 +399,11 @@ static bool isURIReference(const char* uri) {
         }
         p = end;
     }
-    p = skipURIChars(p, ":@/");
+    p = skipURIChars(p, kUriColonAt | kUriSlash);
     if (*p == '?')
-        p = skipURIChars(p + 1, ":@/?");
+        p = skipURIChars(p + 1, kUriColonAt | kUriSlash | kUriQuery);
     if (*p == '#')
-        p = skipURIChars(p + 1, ":@/?");
+        p = skipURIChars(p + 1, kUriColonAt | kUriSlash | kUriQuery);
     return *p == 0;
 }
 
@@ -382,9 +411,57 @@ static bool isURIReference(const char* uri) {
  * other than xmlns, xml only for the XML namespace, which no other prefix
  * may take; the xmlns namespace is never declared; a prefix cannot be bound
  * to the empty name. Returns 0 or -14 (recorded). */
+static bool isAllowedDecl(const char* prefix, const char* uri);
+
+/* Declarations found sound lately, per thread: a writer declares the same
+ * few namespaces over and over (each response names the namespaces of its
+ * request), and comparing with a remembered one is much cheaper than the
+ * checks. Each entry holds prefix NUL uri NUL; an entry never filled
+ * reads as the empty prefix with the empty name, a sound declaration. */
+namespace {
+constexpr int kDeclMemoEntries = 4;
+constexpr size_t kDeclMemoBytes = 120;
+struct DeclMemo {
+    char text[kDeclMemoEntries][kDeclMemoBytes];
+    int next;
+};
+thread_local DeclMemo t_declMemo = {};
+} // namespace
+
+static bool isRememberedDecl(const char* prefix, const char* uri) {
+    DeclMemo& memo = t_declMemo;
+    for (const char* entry : memo.text) {
+        if (strcmp(entry, prefix) == 0 && strcmp(entry + strlen(entry) + 1, uri) == 0)
+            return true;
+    }
+    return false;
+}
+
+static void rememberDecl(const char* prefix, const char* uri) {
+    size_t plen = strlen(prefix), ulen = strlen(uri);
+    if (plen + ulen + 2 > kDeclMemoBytes)
+        return;
+    DeclMemo& memo = t_declMemo;
+    char* entry = memo.text[memo.next];
+    memo.next = (memo.next + 1) % kDeclMemoEntries;
+    memcpy(entry, prefix, plen + 1);
+    memcpy(entry + plen + 1, uri, ulen + 1);
+}
+
 static int checkDecl(RtxContext* pctxt, const char* prefix, const char* uri) {
     if (uri == nullptr)
         return LOG_RTERRNEW(pctxt, RTERR_BADVALUE);
+    if (isRememberedDecl(prefix, uri))
+        return 0;
+    if (!isAllowedDecl(prefix, uri)) {
+        rtxErrAddStrParm(pctxt, prefix);
+        return LOG_RTERRNEW(pctxt, RTERR_BADVALUE);
+    }
+    rememberDecl(prefix, uri);
+    return 0;
+}
+
+static bool isAllowedDecl(const char* prefix, const char* uri) {
     bool ok = isURIReference(uri);
     if (!ok) {
         /* refused below */
@@ -396,11 +473,7 @@ static int checkDecl(RtxContext* pctxt, const char* prefix, const char* uri) {
         ok = isNCName(prefix) && !textEqual(prefix, "xmlns") && *uri != 0 &&
              !textEqual(uri, RTXML_XML_NS) && !textEqual(uri, RTXML_XMLNS_NS);
     }
-    if (!ok) {
-        rtxErrAddStrParm(pctxt, prefix);
-        return LOG_RTERRNEW(pctxt, RTERR_BADVALUE);
-    }
-    return 0;
+    return ok;
 }
 
 /* The declaration list to use: the given one, or the context's own when it
@@ -479,7 +552,7 @@ int rtXmlNSWriteDecl(RtxContext* pctxt, const char* prefix, const char* uri, OSB
     pEnc->depth = depth;
 
     /* " xmlns" [":" prefix] "=\"" escaped-uri "\"" */
-    int stat = rtxCheckBuffer(pctxt, (uint32_t)(plen + 9));
+    int stat = rtXmlReserve(pctxt, (uint32_t)(plen + 9));
     if (stat == 0) {
         rtXmlPutReserved(pctxt, " xmlns", 6);
         if (plen > 0) {

@@ -47,10 +47,19 @@ int rtxCheckContext(RtxContext* pctxt) {
     return (pctxt != nullptr && pctxt->initCode == RTXCTXT_INIT_CODE) ? 0 : RTERR_NOTINIT;
 }
 
+/* The free function of an application record, without freeing the record. */
+static void runFreeFunc(RtxContext* pctxt, RtxAppInfo* pAppInfo) {
+    if (pAppInfo != nullptr && pAppInfo->freeFunc != nullptr)
+        pAppInfo->freeFunc(pctxt);
+}
+
 void rtxFreeContext(RtxContext* pctxt) {
     /* The stream goes first: closing a direct-buffer stream still flushes
      * the bytes it collected in the context buffer. */
     rtxStreamRelease(pctxt);
+    /* With its last holder the heap goes as a whole below: what lies in
+     * its element blocks need not be given back piece by piece first. */
+    bool heapGoes = pctxt->pMemHeap == nullptr || pctxt->pMemHeap->refCount <= 1;
     if (pctxt->buffer.dynamic && pctxt->buffer.data != nullptr) {
         if (pctxt->flags & RTXCTXT_SAVE_BUFFER)
             rtxMemHeapMarkSaved(pctxt, pctxt->buffer.data, TRUE);
@@ -58,8 +67,13 @@ void rtxFreeContext(RtxContext* pctxt) {
             rtxMemHeapFreePtr(pctxt, pctxt->buffer.data);
     }
     rtxErrReset(pctxt);
-    rtxFreeAppInfo(pctxt, pctxt->pXMLInfo);
-    rtxFreeAppInfo(pctxt, pctxt->pAppInfo2);
+    if (heapGoes) {
+        runFreeFunc(pctxt, pctxt->pXMLInfo);
+        runFreeFunc(pctxt, pctxt->pAppInfo2);
+    } else {
+        rtxFreeAppInfo(pctxt, pctxt->pXMLInfo);
+        rtxFreeAppInfo(pctxt, pctxt->pAppInfo2);
+    }
     rtxMemHeapRelease(pctxt);
     pctxt->initCode = 0;
 }
@@ -98,14 +112,6 @@ void rtxResetContext(RtxContext* pctxt) {
 void rtxCopyContext(RtxContext* pdest, RtxContext* psrc) {
     pdest->buffer = psrc->buffer;
     pdest->flags = psrc->flags;
-}
-
-void rtxCtxtSetFlag(RtxContext* pctxt, uint32_t mask) {
-    pctxt->flags |= mask;
-}
-
-void rtxCtxtClearFlag(RtxContext* pctxt, uint32_t mask) {
-    pctxt->flags &= ~mask;
 }
 
 void rtxCtxtSetMemHeap(RtxContext* pctxt, RtxContext* pSrcCtxt) {

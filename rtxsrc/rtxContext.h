@@ -112,8 +112,12 @@ void rtxResetAppInfo(RtxContext* pctxt, RtxAppInfo* pAppInfo);
 void rtxCopyContext(RtxContext* pdest, RtxContext* psrc);
 
 /* Sets or clears the given RTXCTXT_ flag bits. */
-void rtxCtxtSetFlag(RtxContext* pctxt, uint32_t mask);
-void rtxCtxtClearFlag(RtxContext* pctxt, uint32_t mask);
+inline void rtxCtxtSetFlag(RtxContext* pctxt, uint32_t mask) {
+    pctxt->flags |= mask;
+}
+inline void rtxCtxtClearFlag(RtxContext* pctxt, uint32_t mask) {
+    pctxt->flags &= ~mask;
+}
 
 /* Makes pctxt share the heap of pSrcCtxt (counted; the heap goes with its
  * last holder); its own heap is released first. */

@@ -241,12 +241,115 @@ RTX_MEM_NO_ASAN size_t blockAllocSize(RtxMemBlock* pBlock) {
     return RTXMEM_LINK_SIZE + RTXMEM_HEADER_SIZE + (size_t)pBlock->capacity * RTXMEM_UNIT;
 }
 
+/* ---- block cache ---------------------------------------------------------- */
+
+/* A context that lives for one job (one request) creates its heap, takes a
+ * block or two from the system and gives them back when it is freed, over
+ * and over. Element blocks of the usual sizes that a heap gives back are
+ * kept here, per thread, and handed to the next heap that asks for a block
+ * of exactly that size, which saves the system allocator's work and keeps
+ * the same memory in use from one job to the next. Only with the standard
+ * malloc and free: with hooks installed every block comes from and goes
+ * back to them, so that they see each allocation. A cached block stays
+ * poisoned under AddressSanitizer, as freed memory would be. The record of
+ * a released heap is kept for the next heap likewise. */
+constexpr int kCachedBlocks = 4;
+constexpr size_t kCachedBlockMax = 32u * 1024u; /* bytes of one allocation */
+
+struct BlockCache {
+    void* mem[kCachedBlocks];
+    size_t size[kCachedBlocks];
+    int count;
+    RtxMemHeap* heapRecord; /* a heap record, kept the same way */
+    ~BlockCache() {
+        while (count > 0) {
+            count--;
+            RTX_MEM_UNPOISON(mem[count], size[count]);
+            free(mem[count]);
+        }
+        if (heapRecord != nullptr) {
+            RTX_MEM_UNPOISON(heapRecord, sizeof(RtxMemHeap));
+            free(heapRecord);
+        }
+    }
+};
+
+thread_local BlockCache t_blockCache;
+
+inline bool standardAllocator() {
+    return g_malloc_func == malloc && g_free_func == free;
+}
+
+/* Takes a cached allocation of exactly size bytes, or null. */
+RTX_MEM_NO_ASAN void* takeCachedBlock(size_t size) {
+    BlockCache& cache = t_blockCache;
+    for (int i = cache.count - 1; i >= 0; i--) {
+        if (cache.size[i] == size) {
+            void* mem = cache.mem[i];
+            cache.count--;
+            for (int k = i; k < cache.count; k++) { /* oldest stays first */
+                cache.mem[k] = cache.mem[k + 1];
+                cache.size[k] = cache.size[k + 1];
+            }
+            return mem;
+        }
+    }
+    return nullptr;
+}
+
+/* Keeps an allocation of size bytes for reuse, in place of the one kept
+ * longest when all places are taken; false when it must go back to the
+ * system. */
+bool cacheBlock(void* mem, size_t size) {
+    BlockCache& cache = t_blockCache;
+    if (size > kCachedBlockMax || !standardAllocator())
+        return false;
+    if (cache.count == kCachedBlocks) {
+        RTX_MEM_UNPOISON(cache.mem[0], cache.size[0]);
+        free(cache.mem[0]);
+        cache.count--;
+        for (int i = 0; i < cache.count; i++) {
+            cache.mem[i] = cache.mem[i + 1];
+            cache.size[i] = cache.size[i + 1];
+        }
+    }
+    RTX_MEM_POISON(mem, size);
+    cache.mem[cache.count] = mem;
+    cache.size[cache.count] = size;
+    cache.count++;
+    return true;
+}
+
+/* A cached heap record (unpoisoned), or null. */
+RtxMemHeap* takeCachedHeapRecord() {
+    BlockCache& cache = t_blockCache;
+    RtxMemHeap* pHeap = cache.heapRecord;
+    if (pHeap != nullptr) {
+        cache.heapRecord = nullptr;
+        RTX_MEM_UNPOISON(pHeap, sizeof(RtxMemHeap));
+    }
+    return pHeap;
+}
+
+/* Keeps a heap record for reuse; false when it must go back to the system. */
+bool cacheHeapRecord(RtxMemHeap* pHeap) {
+    BlockCache& cache = t_blockCache;
+    if (cache.heapRecord != nullptr || !standardAllocator())
+        return false;
+    RTX_MEM_POISON(pHeap, sizeof(RtxMemHeap));
+    cache.heapRecord = pHeap;
+    return true;
+}
+
 /* Returns the memory of a link that is already out of the list. */
 RTX_MEM_NO_ASAN void freeLinkMemory(RtxMemLink* pLink, OSBOOL freeRaw) {
     if (pLink->type & RTXLINK_ELEMENTS) {
         RtxMemBlock* pBlock = static_cast<RtxMemBlock*>(pLink->block);
-        RTX_MEM_UNPOISON(pLink, blockAllocSize(pBlock));
+        size_t size = blockAllocSize(pBlock);
+        RTX_MEM_UNPOISON(pLink, size);
         if (pLink->type & RTXLINK_IN_FRONT) {
+            if (cacheBlock(pLink, size))
+                return;
             g_free_func(pLink);
         } else {
             g_free_func(pBlock);
@@ -405,8 +508,11 @@ RTX_MEM_NO_ASAN void* allocNewBlock(RtxMemHeap* pHeap, uint32_t units, uint32_t 
     if (capacity > RTXMEM_MAX_CAPACITY)
         capacity = RTXMEM_MAX_CAPACITY;
 
-    RtxMemLink* pLink = static_cast<RtxMemLink*>(
-        g_malloc_func(RTXMEM_LINK_SIZE + RTXMEM_HEADER_SIZE + capacity * RTXMEM_UNIT));
+    size_t allocSize = RTXMEM_LINK_SIZE + RTXMEM_HEADER_SIZE + capacity * RTXMEM_UNIT;
+    RtxMemLink* pLink =
+        static_cast<RtxMemLink*>(standardAllocator() ? takeCachedBlock(allocSize) : nullptr);
+    if (pLink == nullptr)
+        pLink = static_cast<RtxMemLink*>(g_malloc_func(allocSize));
     if (pLink == nullptr)
         return nullptr;
     RtxMemBlock* pBlock =
@@ -460,7 +566,8 @@ inline bool unitsFor(uint32_t nbytes, uint32_t* pUnits) {
     return true;
 }
 
-RTX_MEM_NO_ASAN void* heapAlloc(RtxMemHeap* pHeap, uint32_t nbytes) {
+/* heapAlloc's way when the newest block's tail cannot take the request. */
+RTX_MEM_NO_ASAN __attribute__((noinline)) void* heapAllocSlow(RtxMemHeap* pHeap, uint32_t nbytes) {
     uint32_t units;
     if (!unitsFor(nbytes, &units))
         return nullptr;
@@ -472,6 +579,19 @@ RTX_MEM_NO_ASAN void* heapAlloc(RtxMemHeap* pHeap, uint32_t nbytes) {
     if (pMem == nullptr)
         pMem = allocNewBlock(pHeap, units, nbytes);
     return pMem;
+}
+
+/* Most requests fit at the tail of the newest block, which the tail pass
+ * tries first: that case stays small enough to be inlined. */
+RTX_MEM_NO_ASAN inline void* heapAlloc(RtxMemHeap* pHeap, uint32_t nbytes) {
+    RtxMemLink* pFirst = pHeap->firstLink;
+    if (pFirst != nullptr && (pFirst->type & RTXLINK_ELEMENTS) &&
+        !(pHeap->flags & RTXHEAP_ALL_RAW) && nbytes <= RTXMEM_MAX_UNITS * RTXMEM_UNIT) {
+        uint32_t units = (nbytes + (RTXMEM_UNIT - 1u)) / RTXMEM_UNIT;
+        if (units + 1u <= tailRoom(pFirst))
+            return takeTail(pHeap, static_cast<RtxMemBlock*>(pFirst->block), units, nbytes);
+    }
+    return heapAllocSlow(pHeap, nbytes);
 }
 
 /* ---- freeing ------------------------------------------------------------- */
@@ -620,7 +740,9 @@ RTX_MEM_NO_ASAN bool growInPlace(RtxMemBlock* pBlock, RtxMemElem* pElem, uint32_
 int rtxMemHeapCreate(RtxMemHeap** ppHeap) {
     if (ppHeap == nullptr)
         return RTERR_INVPARAM;
-    RtxMemHeap* pHeap = static_cast<RtxMemHeap*>(g_malloc_func(sizeof(RtxMemHeap)));
+    RtxMemHeap* pHeap = standardAllocator() ? takeCachedHeapRecord() : nullptr;
+    if (pHeap == nullptr)
+        pHeap = static_cast<RtxMemHeap*>(g_malloc_func(sizeof(RtxMemHeap)));
     if (pHeap == nullptr)
         return RTERR_NOMEM;
     memset(pHeap, 0, sizeof(*pHeap));
@@ -750,6 +872,44 @@ RTX_MEM_NO_ASAN void* rtxMemHeapMarkSaved(RtxContext* pctxt, const void* ptr, OS
     return pBlock;
 }
 
+namespace {
+
+/* Is p the data of an element in use of the block (p within its data area)?
+ * Only the chain of real headers can tell: bytes inside an element may
+ * look like a header. The header before p gives the answer at once when
+ * it cannot be a live element's; otherwise the chain is walked from both
+ * ends at once, forwards from the first element and backwards from the
+ * last one along prevDistance, so that the walk costs twice the shorter
+ * way (recent allocations lie near the end). */
+RTX_MEM_NO_ASAN bool isElemStart(RtxMemBlock* pBlock, const uint8_t* p) {
+    uint8_t* pData = rtxMemBlockData(pBlock);
+    if ((size_t)(p - pData) % RTXMEM_UNIT != 0)
+        return false;
+    uint32_t target = (uint32_t)((size_t)(p - pData) / RTXMEM_UNIT) - 1u;
+    if (target >= pBlock->tailIndex)
+        return false;
+    RtxMemElem* pCand = rtxMemElemAt(pBlock, target);
+    if ((pCand->flags & RTXELEM_FREE) || pCand->beginIndex != target)
+        return false; /* free, or a live header would carry its own index */
+    uint32_t front = 0, back = pBlock->lastElem - 1u;
+    for (;;) {
+        if (front == target || back == target)
+            return true;
+        if (front > target || back < target)
+            return false;
+        RtxMemElem* pFront = rtxMemElemAt(pBlock, front);
+        if (pFront->flags & RTXELEM_LAST)
+            return false;
+        front = nextIndex(pFront, front);
+        uint32_t dist = rtxMemElemAt(pBlock, back)->prevDistance;
+        if (dist == 0)
+            return false;
+        back -= dist;
+    }
+}
+
+} // namespace
+
 RTX_MEM_NO_ASAN int rtxMemHeapCheckPtr(RtxContext* pctxt, const void* ptr) {
     if (pctxt == nullptr || pctxt->pMemHeap == nullptr || ptr == nullptr)
         return 0;
@@ -767,15 +927,8 @@ RTX_MEM_NO_ASAN int rtxMemHeapCheckPtr(RtxContext* pctxt, const void* ptr) {
         if (p <= pData || p > pData + (size_t)pBlock->capacity * RTXMEM_UNIT ||
             pBlock->lastElem == 0)
             continue;
-        uint32_t index = 0;
-        for (;;) {
-            RtxMemElem* pElem = rtxMemElemAt(pBlock, index);
-            if (elemData(pElem) == p)
-                return (pElem->flags & RTXELEM_FREE) ? 0 : 1;
-            if (elemData(pElem) > p || (pElem->flags & RTXELEM_LAST))
-                break;
-            index = nextIndex(pElem, index);
-        }
+        if (isElemStart(pBlock, p))
+            return 1;
     }
     return 0;
 }
@@ -879,7 +1032,7 @@ RTX_MEM_NO_ASAN void rtxMemHeapRelease(RtxContext* pctxt) {
     }
     pHeap->firstLink = nullptr;
     pHeap->usedUnits = pHeap->usedBlocks = pHeap->keptUnits = pHeap->keptBlocks = 0;
-    if (pHeap->flags & RTXHEAP_OWN_RECORD)
+    if ((pHeap->flags & RTXHEAP_OWN_RECORD) && !cacheHeapRecord(pHeap))
         g_free_func(pHeap);
     pctxt->pMemHeap = nullptr;
 }

@@ -68,8 +68,9 @@ void* rtxMemHeapRealloc(struct RtxContext* pctxt, void* ptr, uint32_t nbytes);
  * element already has that mark. */
 void* rtxMemHeapMarkSaved(struct RtxContext* pctxt, const void* ptr, OSBOOL saved);
 
-/* 1 when ptr is a live allocation of the context's heap, else 0. Walks
- * every block: for checks, not for hot paths. */
+/* 1 when ptr is a live allocation of the context's heap, else 0. Visits
+ * every block and walks the element chain of the block that holds ptr:
+ * for checks, not for hot paths. */
 int rtxMemHeapCheckPtr(struct RtxContext* pctxt, const void* ptr);
 
 /* Live allocations of the context's heap: how many, and their bytes

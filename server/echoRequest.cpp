@@ -96,7 +96,9 @@ const char* echoRequestEcho(RtxContext* pSrvCtxt, RtxContext* pReqCtxt, int row,
 }
 
 void echoRequestEnd(RtxContext* pReqCtxt) {
-    if (pReqCtxt->pStream != nullptr)
-        rtxStreamClose(pReqCtxt);
+    /* The memory stream over the body holds nothing but its records in the
+     * request context's heap (the body is the caller's): closing it would
+     * give them back one by one just before the heap goes as a whole. */
+    pReqCtxt->pStream = nullptr;
     rtxFreeContext(pReqCtxt);
 }

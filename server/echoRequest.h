@@ -34,7 +34,7 @@ int echoRequestBegin(RtxContext* pReqCtxt, const char* body, uint32_t length, OS
 const char* echoRequestEcho(RtxContext* pSrvCtxt, RtxContext* pReqCtxt, int row,
                             EchoTestRecord* pRecord, OSBOOL trace);
 
-/* Closes the request context's stream and frees the context. */
+/* Frees the request context with its memory stream. */
 void echoRequestEnd(RtxContext* pReqCtxt);
 
 #endif

@@ -838,6 +838,49 @@ TEST_F(HeldHeapTest, CheckPtrSeesOnlyLiveElementData) {
     EXPECT_EQ(0, rtxMemHeapCheckPtr(&ctxt, end));
 }
 
+/* Bytes inside a live element can look like a header (decoded data is the
+ * sender's choice): only the element chain may tell where elements start.
+ * A forged header carries the index the candidate would have and no free
+ * flag, with elements on both sides, so neither end of the chain reaches
+ * it by accident. Every real element is still found, from either end. */
+RTX_MEM_NO_ASAN void forgeHeader(uint8_t* at, uint32_t index, uint16_t units) {
+    RtxMemElem* e = reinterpret_cast<RtxMemElem*>(at);
+    e->flags = 0;
+    e->reserved = 0;
+    e->units = units;
+    e->prevDistance = 1;
+    e->beginIndex = (uint16_t)index;
+}
+
+TEST_F(HeldHeapTest, CheckPtrRefusesHeadersForgedInsideElementData) {
+    std::vector<void*> before, after;
+    for (int i = 0; i < 6; i++)
+        before.push_back(take(16 + 8 * i));
+    uint8_t* big = static_cast<uint8_t*>(take(512));
+    for (int i = 0; i < 6; i++)
+        after.push_back(take(24));
+    drop(before[2]);
+    drop(after[3]);
+    RtxMemBlock* pBlock = blockOf(big);
+    uint32_t bigIndex = rtxMemElemIndex(pBlock, elemOf(big));
+    for (uint32_t off : {0u, 8u, 64u, 248u, 496u}) {
+        SCOPED_TRACE(off);
+        uint32_t index = bigIndex + 1 + off / 8;
+        forgeHeader(big + off, index, 2);
+        EXPECT_EQ(0, rtxMemHeapCheckPtr(&ctxt, big + off + 8));
+        EXPECT_EQ(0, rtxMemHeapCheckPtr(&ctxt, big + off + 4)) << "not on a unit";
+    }
+    EXPECT_EQ(pBlock, blockOf(after[5]));
+    for (void* x : before)
+        EXPECT_EQ(held.count(x), (size_t)rtxMemHeapCheckPtr(&ctxt, x));
+    for (void* x : after)
+        EXPECT_EQ(held.count(x), (size_t)rtxMemHeapCheckPtr(&ctxt, x));
+    EXPECT_EQ(1, rtxMemHeapCheckPtr(&ctxt, big));
+    /* the forged bytes were the caller's data: nothing else changed */
+    fill(big, held[big].id, 512);
+    EXPECT_EQ("", check());
+}
+
 TEST_F(HeldHeapTest, ResetKeepsSavedBlocksAndReusesTheRest) {
     void* saved = take(32);
     ASSERT_NE(nullptr, rtxMemHeapMarkSaved(&ctxt, saved, TRUE));
@@ -1059,5 +1102,48 @@ TEST_F(HeldHeapTest, OverrunInsideBlockIsCaught) {
     EXPECT_DEATH(va[5] = 1, "AddressSanitizer"); /* shrunk in place */
 }
 #endif
+
+/* ---- blocks kept across heaps --------------------------------------------- */
+
+/* With the standard allocator, a heap created after another one went takes
+ * that heap's block of the same size: a fresh block all the same. With
+ * hooks installed, every block comes from the hooks. */
+TEST(HeapBlockReuse, NextHeapTakesTheBlockOfTheSameSize) {
+    RtxContext a;
+    memset(&a, 0, sizeof(a));
+    void* p = rtxMemHeapAlloc(&a, 100);
+    ASSERT_NE(nullptr, p);
+    memset(p, 0xAB, 100);
+    RtxMemBlock* pBlock = blockOf(p);
+    rtxMemHeapRelease(&a);
+
+    RtxContext b;
+    memset(&b, 0, sizeof(b));
+    void* q = rtxMemHeapAlloc(&b, 40);
+    ASSERT_NE(nullptr, q);
+    EXPECT_EQ(pBlock, blockOf(q)) << "the released block is reused";
+    RtxMemBlock copy = blockCopy(q);
+    EXPECT_EQ(1u, copy.lastElem);
+    EXPECT_EQ(6u, copy.tailIndex);
+    EXPECT_EQ(0u, copy.firstFree);
+    EXPECT_EQ(0u, copy.savedCount);
+    EXPECT_EQ(1u, b.pMemHeap->usedBlocks);
+    EXPECT_EQ(1, rtxMemHeapCheckPtr(&b, q));
+    /* a block of another size is not taken for it */
+    void* big = rtxMemHeapAlloc(&b, 9000);
+    ASSERT_NE(nullptr, big);
+    EXPECT_NE(pBlock, blockOf(big));
+    rtxMemHeapRelease(&b);
+
+    g_outstanding = 0;
+    rtxMemSetAllocFuncs(countingMalloc, countingRealloc, countingFree);
+    RtxContext c;
+    memset(&c, 0, sizeof(c));
+    ASSERT_NE(nullptr, rtxMemHeapAlloc(&c, 40));
+    EXPECT_EQ(2, g_outstanding) << "heap record and block from the hooks";
+    rtxMemHeapRelease(&c);
+    EXPECT_EQ(0, g_outstanding);
+    rtxMemSetAllocFuncs(malloc, realloc, free);
+}
 
 } // namespace

@@ -139,6 +139,56 @@ TEST_F(XmlNamespaceTest, DeclarationsXmlForbidsAreRefused) {
     EXPECT_EQ("<e xmlns:\xC3\xA9t\xC3\xA9=\"http://u@h.example:80/p?q=1#f\"", tagWith(&ok));
 }
 
+/* Sound declarations are remembered so that writing them again is cheap:
+ * more of them than are remembered at once, one too long to be kept, each
+ * written twice; after them, declarations that differ from a remembered
+ * one by a little are refused all the same. */
+TEST_F(XmlNamespaceTest, RememberedSoundDeclarationsLetNoNearMissPass) {
+    const std::string longUri = "urn:" + std::string(200, 'l');
+    const struct {
+        const char* prefix;
+        const char* uri;
+    } sound[] = {{"p", "urn:x"}, {"q", "urn:y"}, {"r", "urn:z"},        {"s", "urn:w"},
+                 {"t", "urn:v"}, {"", "urn:d"},  {"l", longUri.c_str()}};
+    for (int round = 0; round < 2; round++) {
+        for (const auto& d : sound) {
+            SCOPED_TRACE(std::string(d.prefix) + "=" + d.uri);
+            RtxDList l{};
+            rtXmlNSAddNamespace(pctxt, &l, d.prefix, d.uri);
+            int stat = -1;
+            std::string tag = tagWith(&l, &stat);
+            EXPECT_EQ(0, stat);
+            if (round == 0) {
+                EXPECT_NE(std::string::npos, tag.find(std::string("=\"") + d.uri + "\""));
+            }
+        }
+    }
+    const struct {
+        const char* id;
+        const char* prefix;
+        const char* uri;
+    } nearMisses[] = {
+        {"blank after the URI", "p", "urn:x "},
+        {"bad escape after the URI", "p", "urn:x%zz"},
+        {"blank after the prefix", "p ", "urn:x"},
+        {"prefix bound to empty name", "p", ""},
+        {"xml namespace as default", "", RTXML_XML_NS},
+        {"quote in long URI", "l", "urn:\""},
+    };
+    for (const auto& c : nearMisses) {
+        SCOPED_TRACE(c.id);
+        RtxContext ctx;
+        ASSERT_EQ(0, rtXmlInitContext(&ctx));
+        ASSERT_EQ(0, rtXmlSetEncBufPtr(&ctx, nullptr, 0));
+        RtxDList l{};
+        RtXmlNamespace decl = {c.prefix, c.uri};
+        rtxDListAppend(&ctx, &l, &decl);
+        EXPECT_EQ(RTERR_BADVALUE, rtXmlEncStartElement(&ctx, "e", nullptr, &l, FALSE));
+        EXPECT_EQ(RTERR_BADVALUE, rtXmlEncNSAttrs(&ctx, &l));
+        rtxFreeContext(&ctx);
+    }
+}
+
 TEST_F(XmlNamespaceTest, UriIsEscapedLikeAnAttributeValue) {
     RtxDList l{};
     rtXmlNSAddNamespace(pctxt, &l, "p", "urn:a'b&c");
