@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "rtxBuffer.h"
+#include "rtxCharStr.h"
 #include "rtxDiag.h"
 #include "rtxMemBuf.h"
 #include "rtxStream.h"
@@ -624,20 +625,6 @@ static int postHdr(const HeaderOut* pOut, const char* name, const char* value) {
     return putBytes(pOut, CRLF, sizeof(CRLF));
 }
 
-/* Decimal digits of value into text (room for 21 bytes), terminated. */
-static char* formatDecimal(char* text, unsigned long value) {
-    char digits[21];
-    int n = 0;
-    do {
-        digits[n++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-        *text++ = digits[--n];
-    *text = '\0';
-    return text;
-}
-
 static int postHead(const HeaderOut* pOut, uint32_t contentLength) {
     RtxSoapConn* pSoapConn = pOut->pSoapConn;
     RtxContext* pctxt = pSoapConn->pctxt;
@@ -660,14 +647,9 @@ static int postHead(const HeaderOut* pOut, uint32_t contentLength) {
     memcpy(text, host, hostLen);
     text[hostLen] = '\0';
     if (pSoapConn->port != 80) {
-        char port[24];
+        char port[16];
         port[0] = ':';
-        if (pSoapConn->port < 0) {
-            port[1] = '-';
-            formatDecimal(port + 2, 0ul - (unsigned long)(long)pSoapConn->port);
-        } else {
-            formatDecimal(port + 1, (unsigned long)pSoapConn->port);
-        }
+        rtxIntToCharStr(pSoapConn->port, port + 1, sizeof(port) - 1, 0);
         size_t portLen = strnlen(port, sizeof(text) - 1 - hostLen);
         memcpy(text + hostLen, port, portLen);
         text[hostLen + portLen] = '\0';
@@ -689,7 +671,7 @@ static int postHead(const HeaderOut* pOut, uint32_t contentLength) {
     }
 
     if (contentLength > 0) {
-        formatDecimal(text, (unsigned long)contentLength);
+        rtxUIntToCharStr(contentLength, text, sizeof(text), 0);
         stat = postHdr(pOut, "Content-Length", text);
         if (stat < 0)
             return LOG_RTERR(pctxt, stat);

@@ -5,6 +5,8 @@
  * error text (perror). */
 #include "rtxSocket.h"
 
+#include "rtxClock.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -17,7 +19,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 /* Unread input drained after the sending direction is shut down: at most
@@ -92,16 +93,6 @@ int rtxSocketCreate(RtxSocket* pSocket) {
     return 0;
 }
 
-/* Milliseconds of a clock that only goes forward. The coarse clock is
- * read without touching the hardware timer; its few milliseconds of
- * granularity do not matter here. */
-static int64_t monotonicMs() {
-    struct timespec now;
-    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
-        clock_gettime(CLOCK_MONOTONIC, &now);
-    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 /* Reads and drops input the peer has sent and we have not read. Without
  * such input the socket closes at once; with it, reading goes on while
  * more arrives, until the peer closes, the byte or time bound is reached,
@@ -115,7 +106,7 @@ static void drainInput(RtxSocket socket) {
     int wait = 0; /* first look only at what is there already */
     for (bool first = true; drained < DRAIN_MAX_BYTES; first = false) {
         if (!first) {
-            int64_t now = monotonicMs();
+            int64_t now = rtxMonotonicMs();
             if (deadline < 0)
                 deadline = now + DRAIN_MAX_MILLIS;
             int64_t left = deadline - now;

@@ -2,10 +2,10 @@
  * operations record nothing; the generic stream layer records failures. */
 #include "rtxStreamSocket.h"
 
+#include "rtxClock.h"
 #include "rtxDiag.h"
 
 #include <cstring>
-#include <ctime>
 
 #define RTX_THIS_MODULE "rtxStreamSocket"
 
@@ -17,19 +17,9 @@ static RtxSocketStreamDesc* sockDesc(RtxStream* pStream, uint16_t needFlag) {
     return (RtxSocketStreamDesc*)pStream->extra;
 }
 
-/* Milliseconds of a clock that only goes forward. The coarse clock is
- * read without touching the hardware timer; its few milliseconds of
- * granularity do not matter to limits counted in seconds. */
-static int64_t monotonicMs() {
-    struct timespec now;
-    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
-        clock_gettime(CLOCK_MONOTONIC, &now);
-    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 /* True when the stream's exchange time limit has passed. */
 static bool timeIsUp(const RtxSocketStreamDesc* pDesc) {
-    return pDesc->deadlineMs != 0 && monotonicMs() > pDesc->deadlineMs;
+    return pDesc->deadlineMs != 0 && rtxMonotonicMs() > pDesc->deadlineMs;
 }
 
 /* One receive, refused once the exchange time limit has passed. */
@@ -245,7 +235,7 @@ int rtxStreamSocketSetTimeLimit(RtxContext* pctxt, uint32_t seconds) {
     if (pStream == nullptr || pStream->extra == nullptr || pStream->kind != RTXSTRM_KIND_SOCKET)
         return LOG_RTERRNEW(pctxt, RTERR_INVPARAM);
     ((RtxSocketStreamDesc*)pStream->extra)->deadlineMs =
-        (seconds == 0) ? 0 : monotonicMs() + (int64_t)seconds * 1000;
+        (seconds == 0) ? 0 : rtxMonotonicMs() + (int64_t)seconds * 1000;
     return 0;
 }
 

@@ -60,19 +60,11 @@ static int getTestIndex(const char* name) {
     if (name == nullptr || strlen(name) < 5)
         return -1;
     const char* key = name + 4;
-    int low = 0;
-    int high = ECHO_TEST_COUNT;
-    while (low < high) {
-        int mid = low + (high - low) / 2;
-        int order = strcmp(testlist[g_rowsByName[mid]], key);
-        if (order == 0)
-            return g_rowsByName[mid];
-        if (order < 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return -1;
+    const int* begin = g_rowsByName;
+    const int* end = begin + ECHO_TEST_COUNT;
+    const int* at = std::lower_bound(
+        begin, end, key, [](int row, const char* k) { return strcmp(testlist[row], k) < 0; });
+    return (at != end && strcmp(testlist[*at], key) == 0) ? *at : -1;
 }
 
 static void printUsage() {
