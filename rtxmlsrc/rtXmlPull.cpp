@@ -742,6 +742,25 @@ inline int tokenStopped(RtXmlReader* r, int32_t& st, int b) {
     return b == XB_EOF ? XMLRD_TOKEN_EOF : r->mLastError;
 }
 
+/* The byte at a tag processor's cursor, which it keeps in locals while it
+ * loops. At the end of the bytes in hand the slow path reads more input
+ * (the buffer may move) and the cursor is reloaded; negative as curByte
+ * when the input stops. */
+__attribute__((always_inline)) inline int tagByte(RtXmlReader* r, const char*& buf, uint32_t& pos,
+                                                  uint32_t& end, uint32_t& mark) {
+    if (pos < end)
+        return (uint8_t)buf[pos];
+    r->mPos = pos;
+    int b = curByte(r);
+    if (b >= 0) {
+        buf = r->mpBuf;
+        pos = r->mPos;
+        end = r->mScanEnd;
+        mark = (uint32_t)r->mTokenMark;
+    }
+    return b;
+}
+
 /* In buffer input, checks more bytes so that step-wise hand-outs happen only
  * at the real end of the input. */
 inline void extendScan(RtXmlReader* r) {
@@ -921,20 +940,9 @@ int processStartElement(RtXmlReader* r) {
     const char* buf = r->mpBuf;
     uint32_t pos = r->mPos, end = r->mScanEnd, mark = (uint32_t)r->mTokenMark;
     for (;;) {
-        int b;
-        if (pos < end) {
-            b = (uint8_t)buf[pos];
-        } else {
-            /* More input (the buffer may move): the slow path. */
-            r->mPos = pos;
-            b = curByte(r);
-            if (b < 0)
-                return tokenStopped(r, state, b);
-            buf = r->mpBuf;
-            pos = r->mPos;
-            end = r->mScanEnd;
-            mark = (uint32_t)r->mTokenMark;
-        }
+        const int b = tagByte(r, buf, pos, end, mark);
+        if (b < 0)
+            return tokenStopped(r, state, b);
         const int cls = getSymbolIndex(b);
         const int prev = st;
         const int next = kStartTagTransitions[prev][cls];
@@ -1084,19 +1092,9 @@ int processEndElement(RtXmlReader* r) {
     const char* buf = r->mpBuf;
     uint32_t pos = r->mPos, end = r->mScanEnd, mark = (uint32_t)r->mTokenMark;
     for (;;) {
-        int b;
-        if (pos < end) {
-            b = (uint8_t)buf[pos];
-        } else {
-            r->mPos = pos;
-            b = curByte(r);
-            if (b < 0)
-                return tokenStopped(r, state, b);
-            buf = r->mpBuf;
-            pos = r->mPos;
-            end = r->mScanEnd;
-            mark = (uint32_t)r->mTokenMark;
-        }
+        const int b = tagByte(r, buf, pos, end, mark);
+        if (b < 0)
+            return tokenStopped(r, state, b);
         const int cls = getSymbolIndex(b);
         const int prev = st;
         const int next = kEndTagTransitions[prev][cls];
