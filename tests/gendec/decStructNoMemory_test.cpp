@@ -11,8 +11,10 @@
 
 namespace {
 
-// Fails the n-th system allocation of a list node's size from now on
-// (counted from 0).
+// Fails the n-th system allocation from now on (counted from 0): only
+// those of one size (a list node's) and no reallocation, or, with size 0,
+// every allocation and reallocation, so that the reader's stacks (marks
+// included) run out as well.
 struct FailNth {
     static long& left() {
         static long n = -1;
@@ -22,17 +24,32 @@ struct FailNth {
         static bool h = false;
         return h;
     }
-    static void* failMalloc(size_t size) {
-        if (size == sizeof(RtxDListNode) && left() >= 0 && left()-- == 0) {
+    static size_t& onlySize() {
+        static size_t size = 0;
+        return size;
+    }
+    static bool take() {
+        if (left() >= 0 && left()-- == 0) {
             hit() = true;
-            return nullptr;
+            return false;
         }
+        return true;
+    }
+    static void* failMalloc(size_t size) {
+        if ((onlySize() == 0 || size == onlySize()) && !take())
+            return nullptr;
         return malloc(size);
     }
-    explicit FailNth(long n) {
+    static void* failRealloc(void* p, size_t size) {
+        if (onlySize() == 0 && !take())
+            return nullptr;
+        return realloc(p, size);
+    }
+    FailNth(long n, size_t size) {
         left() = n;
         hit() = false;
-        rtxMemSetAllocFuncs(failMalloc, realloc, free);
+        onlySize() = size;
+        rtxMemSetAllocFuncs(failMalloc, failRealloc, free);
     }
     ~FailNth() {
         rtxMemSetAllocFuncs(malloc, realloc, free);
@@ -58,7 +75,7 @@ void everyAllocationFails(const char* echo, int (*init)(RtxContext*, E*),
         int stat = 0;
         bool hit = false;
         {
-            FailNth fail(n);
+            FailNth fail(n, sizeof(RtxDListNode));
             stat = s.element(echo, [&](RtxContext* c) {
                 init(c, &v);
                 return decode(c, &v);
@@ -119,43 +136,6 @@ TEST(DecStructNoMemory, RunsAndWildcardsFailRatherThanLoseItems) {
                          });
 }
 
-// Fails the n-th system allocation or reallocation of any size from now
-// on: the reader's stacks (marks included) run out as well.
-struct FailAnyNth {
-    static long& left() {
-        static long n = -1;
-        return n;
-    }
-    static bool& hit() {
-        static bool h = false;
-        return h;
-    }
-    static bool take() {
-        if (left() >= 0 && left()-- == 0) {
-            hit() = true;
-            return false;
-        }
-        return true;
-    }
-    static void* failMalloc(size_t size) {
-        return take() ? malloc(size) : nullptr;
-    }
-    static void* failRealloc(void* p, size_t size) {
-        return take() ? realloc(p, size) : nullptr;
-    }
-    explicit FailAnyNth(long n) {
-        left() = n;
-        hit() = false;
-        rtxMemSetAllocFuncs(failMalloc, failRealloc, free);
-    }
-    ~FailAnyNth() {
-        rtxMemSetAllocFuncs(malloc, realloc, free);
-        left() = -1;
-    }
-    FailAnyNth(const FailAnyNth&) = delete;
-    FailAnyNth& operator=(const FailAnyNth&) = delete;
-};
-
 // Decodes with the n-th allocation failed, n = 0, 1, ... until a run meets
 // no failure: each run ends in -10 or in the complete record, and none
 // reaches an assertion (a mark that was never saved used to be read).
@@ -175,12 +155,12 @@ void everyAllocationFailsWithNoMemory(
             int stat = 0;
             bool hit = false;
             {
-                FailAnyNth fail(n);
+                FailNth fail(n, 0);
                 stat = s.element(echo, [&](RtxContext* c) {
                     init(c, &v);
                     return decode(c, &v);
                 });
-                hit = FailAnyNth::hit();
+                hit = FailNth::hit();
             }
             if (stat == 0) {
                 EXPECT_TRUE(complete(v)) << "an allocation failure was reported as success";
