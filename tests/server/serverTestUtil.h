@@ -153,14 +153,24 @@ inline HttpReply parseReply(std::string raw) {
     return r;
 }
 
-/* Sends raw request bytes on a new connection and reads the reply until
- * the server closes the connection. */
-inline HttpReply exchange(int port, const std::string& request) {
+/* Sends raw request bytes on a new connection, all at once or (a slow
+ * client) in pieces of `piece` bytes with a pause of `pauseUs` after each,
+ * and reads the reply until the server closes the connection. */
+inline HttpReply exchange(int port, const std::string& request, size_t piece = 0,
+                          unsigned pauseUs = 0) {
     HttpReply r;
     int fd = connectLoopback(port);
     if (fd < 0)
         return r;
-    sendAll(fd, request);
+    if (piece == 0) {
+        sendAll(fd, request);
+    } else {
+        for (size_t pos = 0; pos < request.size(); pos += piece) {
+            if (!sendAll(fd, request.substr(pos, piece)))
+                break;
+            usleep(pauseUs);
+        }
+    }
     bool closed = false;
     std::string raw = readUntilClose(fd, &closed);
     close(fd);

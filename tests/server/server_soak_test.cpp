@@ -39,28 +39,6 @@ void closeEarly(int port, const std::string& request, size_t keep) {
     close(fd);
 }
 
-/* Sends a request in small pieces with a pause after each (a slow client)
- * and reads the reply. */
-HttpReply exchangeSlowly(int port, const std::string& request) {
-    HttpReply r;
-    int fd = connectLoopback(port);
-    if (fd < 0)
-        return r;
-    constexpr size_t kPiece = 64;
-    for (size_t pos = 0; pos < request.size(); pos += kPiece) {
-        if (!sendAll(fd, request.substr(pos, kPiece)))
-            break;
-        usleep(500);
-    }
-    bool closed = false;
-    std::string raw = readUntilClose(fd, &closed);
-    close(fd);
-    r = parseReply(std::move(raw));
-    r.connected = true;
-    r.closed = closed;
-    return r;
-}
-
 /* One request of the mix. */
 struct SoakRequest {
     std::string bytes;
@@ -118,8 +96,9 @@ TEST(ServerSoak, MemoryStaysFlatAndEveryGoodRequestIsAnswered) {
                                            : corpus[nextCorpus++ % corpus.size()];
         bool slow = i % 100 == 0;
         slowly += slow ? 1 : 0;
+        /* A slow client sends 64-byte pieces, 0.5 ms apart. */
         HttpReply reply =
-            slow ? exchangeSlowly(server.port(), r.bytes) : exchange(server.port(), r.bytes);
+            slow ? exchange(server.port(), r.bytes, 64, 500) : exchange(server.port(), r.bytes);
         if (r.answered && reply.statusLine == "HTTP/1.1 200 OK") {
             answered++;
         } else if (!r.answered && reply.connected && reply.closed && reply.empty()) {
