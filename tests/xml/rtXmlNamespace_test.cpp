@@ -91,6 +91,19 @@ TEST_F(XmlNamespaceTest, OneDeclarationPerPrefixOnATag) {
     rtxDListInit(&pInfo->namespaceList);
 }
 
+/* A declaration the writer refuses, both in a start tag and on its own. */
+static void expectDeclRefused(const char* prefix, const char* uri) {
+    RtxContext ctx;
+    ASSERT_EQ(0, rtXmlInitContext(&ctx));
+    ASSERT_EQ(0, rtXmlSetEncBufPtr(&ctx, nullptr, 0));
+    RtxDList l{};
+    RtXmlNamespace decl = {prefix, uri};
+    rtxDListAppend(&ctx, &l, &decl);
+    EXPECT_EQ(RTERR_BADVALUE, rtXmlEncStartElement(&ctx, "e", nullptr, &l, FALSE));
+    EXPECT_EQ(RTERR_BADVALUE, rtXmlEncNSAttrs(&ctx, &l));
+    rtxFreeContext(&ctx);
+}
+
 TEST_F(XmlNamespaceTest, DeclarationsXmlForbidsAreRefused) {
     struct {
         const char* id;
@@ -120,15 +133,7 @@ TEST_F(XmlNamespaceTest, DeclarationsXmlForbidsAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        RtxContext ctx;
-        ASSERT_EQ(0, rtXmlInitContext(&ctx));
-        ASSERT_EQ(0, rtXmlSetEncBufPtr(&ctx, nullptr, 0));
-        RtxDList l{};
-        RtXmlNamespace decl = {c.prefix, c.uri};
-        rtxDListAppend(&ctx, &l, &decl);
-        EXPECT_EQ(RTERR_BADVALUE, rtXmlEncStartElement(&ctx, "e", nullptr, &l, FALSE));
-        EXPECT_EQ(RTERR_BADVALUE, rtXmlEncNSAttrs(&ctx, &l));
-        rtxFreeContext(&ctx);
+        expectDeclRefused(c.prefix, c.uri);
     }
     /* Allowed: the xml prefix with its own name (not written: predeclared),
      * an undeclared default, a non-ASCII name. */
@@ -177,15 +182,7 @@ TEST_F(XmlNamespaceTest, RememberedSoundDeclarationsLetNoNearMissPass) {
     };
     for (const auto& c : nearMisses) {
         SCOPED_TRACE(c.id);
-        RtxContext ctx;
-        ASSERT_EQ(0, rtXmlInitContext(&ctx));
-        ASSERT_EQ(0, rtXmlSetEncBufPtr(&ctx, nullptr, 0));
-        RtxDList l{};
-        RtXmlNamespace decl = {c.prefix, c.uri};
-        rtxDListAppend(&ctx, &l, &decl);
-        EXPECT_EQ(RTERR_BADVALUE, rtXmlEncStartElement(&ctx, "e", nullptr, &l, FALSE));
-        EXPECT_EQ(RTERR_BADVALUE, rtXmlEncNSAttrs(&ctx, &l));
-        rtxFreeContext(&ctx);
+        expectDeclRefused(c.prefix, c.uri);
     }
 }
 
