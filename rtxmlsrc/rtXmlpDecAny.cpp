@@ -140,10 +140,21 @@ static int checkDeclared(RtxContext* pctxt, RtXmlReader* pReader, const char* pr
     return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
 }
 
+/* An attribute name that begins with a colon is an XML name but has an
+ * empty prefix, which the namespace constraints forbid: copied as written it
+ * would make the output not namespace-well-formed. (The reader takes no
+ * element name that begins with a colon.) 0 or -14 (recorded). */
+static int checkNoEmptyPrefix(RtxContext* pctxt, const char* qname, uint32_t len) {
+    if (len == 0 || qname[0] != ':')
+        return 0;
+    rtxErrAddStrnParm(pctxt, qname, (int)len);
+    return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+}
+
 /* Notes the namespaces the current start tag uses; for a top-level tag
  * also where declarations go and which it makes itself. Refuses a prefix
- * that no declaration in scope binds and an attribute value that would not
- * go out well-formed. */
+ * that no declaration in scope binds, an attribute name with an empty prefix
+ * and an attribute value that would not go out well-formed. */
 static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, bool top,
                         uint32_t tagOffset) {
     /* The tag's own declarations join the reader's scope. */
@@ -172,6 +183,9 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                 stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
                 break;
             }
+            if (pass == 0 &&
+                (stat = checkNoEmptyPrefix(pctxt, base + attr->qNameOff, attr->qNameLen)) != 0)
+                break;
             if (pass == 0 && isDecl && top) {
                 uint32_t n = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
                 RtXmlpNsDecl* outer =

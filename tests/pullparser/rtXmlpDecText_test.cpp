@@ -233,6 +233,10 @@ TEST(PullDecText, RawCopies) {
          "<p xmlns:q=\"urn:q\" q:a=\"1\"><q:c/></p>"},
         {"declaration gone with its element", "<w><p xmlns:q=\"urn:q\"/><q:c/></w>", false,
          RTERR_BADVALUE, nullptr},
+        /* A name that begins with a colon has an empty prefix: refused in an
+         * attribute, and the reader does not take it as an element name. */
+        {"attribute with an empty prefix", "<w><p :a=\"1\"/></w>", false, RTERR_BADVALUE, nullptr},
+        {"element with an empty prefix", "<w><e><:p/></e></w>", true, XML_E_INVSYMBOL, nullptr},
         /* Values the reader passed over go out as written: they must be
          * well-formed there, also a declaration added from outside. */
         {"lt in a value", "<w><p a=\"x<y\"/></w>", false, RTERR_BADVALUE, nullptr},
