@@ -14,6 +14,8 @@
 #include "rtxError.h"
 #include "rtxUTF8.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #define RTX_THIS_MODULE "rtXmlpDecAny"
@@ -42,6 +44,30 @@ typedef struct NsFixup {
     RtXmlpTextBuf needed; /* RtXmlpNsDecl* to add, in order of first use */
 } NsFixup;
 
+/* The end (after ";") of the character reference "#..." at p, before end,
+ * with its code point; null when p holds none (or one above 0x10FFFF). */
+static const char* charRefEnd(const char* p, const char* end, uint32_t* pCode) {
+    if (end - p < 2 || p[0] != '#')
+        return nullptr;
+    bool hex = p[1] == 'x';
+    const char* q = p + (hex ? 2 : 1);
+    const char* digits = q;
+    uint32_t code = 0;
+    for (; q < end && *q != ';' && code <= 0x10FFFF; q++) {
+        int d = (*q >= '0' && *q <= '9')          ? *q - '0'
+                : (hex && *q >= 'a' && *q <= 'f') ? *q - 'a' + 10
+                : (hex && *q >= 'A' && *q <= 'F') ? *q - 'A' + 10
+                                                  : -1;
+        if (d < 0)
+            return nullptr;
+        code = code * (hex ? 16 : 10) + (uint32_t)d;
+    }
+    if (q >= end || *q != ';' || q == digits || code > 0x10FFFF)
+        return nullptr;
+    *pCode = code;
+    return q + 1;
+}
+
 /* True when n bytes of an attribute value as written may go out as they
  * are: no "<" and every "&" starts a reference to a predefined entity or
  * to an XML character. The reader passes over a start tag's values without
@@ -61,25 +87,177 @@ static bool rawValueWellFormed(const char* v, uint32_t n) {
             if (left >= len && memcmp(p, e, len) == 0)
                 ok = true;
         }
-        if (!ok && left > 1 && p[0] == '#') {
-            bool hex = p[1] == 'x';
-            uint32_t j = hex ? 2 : 1, digits = 0;
+        if (!ok) {
             uint32_t code = 0;
-            for (; j < left && p[j] != ';' && code <= 0x10FFFF; j++, digits++) {
-                int d = (p[j] >= '0' && p[j] <= '9')          ? p[j] - '0'
-                        : (hex && p[j] >= 'a' && p[j] <= 'f') ? p[j] - 'a' + 10
-                        : (hex && p[j] >= 'A' && p[j] <= 'F') ? p[j] - 'A' + 10
-                                                              : -1;
-                if (d < 0)
-                    break;
-                code = code * (hex ? 16 : 10) + (uint32_t)d;
-            }
-            ok = j < left && p[j] == ';' && digits > 0 &&
+            ok = charRefEnd(p, v + n, &code) != nullptr &&
                  (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
                   (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF));
         }
         if (!ok)
             return false;
+    }
+    return true;
+}
+
+/* Reads an attribute value as written (one that passed rawValueWellFormed)
+ * byte by byte as an XML processor sees it: references replaced (a
+ * character reference by its UTF-8 bytes), a CR LF pair one character and
+ * every literal white-space character a space. */
+typedef struct RawValueCursor {
+    const char* p;
+    const char* end;
+    uint8_t pending[4]; /* the rest of a character reference's UTF-8 bytes */
+    uint8_t npending, ipending;
+} RawValueCursor;
+
+static int rawValueNextByte(RawValueCursor* c) {
+    if (c->ipending < c->npending)
+        return c->pending[c->ipending++];
+    if (c->p >= c->end)
+        return -1;
+    unsigned char b = (unsigned char)*c->p++;
+    if (b == '\r' && c->p < c->end && *c->p == '\n')
+        c->p++;
+    if (b == '\r' || b == '\n' || b == '\t')
+        return ' ';
+    if (b != '&')
+        return b;
+    static const struct {
+        const char* name;
+        char value;
+    } kEntities[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}};
+    size_t left = (size_t)(c->end - c->p);
+    for (const auto& e : kEntities) {
+        size_t len = strlen(e.name);
+        if (left >= len && memcmp(c->p, e.name, len) == 0) {
+            c->p += len;
+            return (unsigned char)e.value;
+        }
+    }
+    uint32_t code = 0;
+    const char* after = charRefEnd(c->p, c->end, &code);
+    if (after == nullptr)
+        return '&';
+    c->p = after;
+    uint8_t* out = c->pending;
+    if (code < 0x80) {
+        out[0] = (uint8_t)code;
+        c->npending = 1;
+    } else if (code < 0x800) {
+        out[0] = (uint8_t)(0xC0 | (code >> 6));
+        out[1] = (uint8_t)(0x80 | (code & 0x3F));
+        c->npending = 2;
+    } else if (code < 0x10000) {
+        out[0] = (uint8_t)(0xE0 | (code >> 12));
+        out[1] = (uint8_t)(0x80 | ((code >> 6) & 0x3F));
+        out[2] = (uint8_t)(0x80 | (code & 0x3F));
+        c->npending = 3;
+    } else {
+        out[0] = (uint8_t)(0xF0 | (code >> 18));
+        out[1] = (uint8_t)(0x80 | ((code >> 12) & 0x3F));
+        out[2] = (uint8_t)(0x80 | ((code >> 6) & 0x3F));
+        out[3] = (uint8_t)(0x80 | (code & 0x3F));
+        c->npending = 4;
+    }
+    c->ipending = 1;
+    return out[0];
+}
+
+/* Orders two attribute values as written by the values an XML processor
+ * reads from them. */
+static int rawValueCompare(const char* a, uint32_t an, const char* b, uint32_t bn) {
+    RawValueCursor ca = {a, a + an, {0}, 0, 0};
+    RawValueCursor cb = {b, b + bn, {0}, 0, 0};
+    for (;;) {
+        int x = rawValueNextByte(&ca), y = rawValueNextByte(&cb);
+        if (x != y || x < 0)
+            return x - y;
+    }
+}
+
+static bool rawValueIs(const char* v, uint32_t n, const char* text) {
+    return rawValueCompare(v, n, text, (uint32_t)strlen(text)) == 0;
+}
+
+/* The namespace names reserved for the prefixes xml and xmlns. */
+static const char kXmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
+static const char kXmlnsNamespace[] = "http://www.w3.org/2000/xmlns/";
+
+/* True when a namespace declaration (of prefix p, n bytes; n 0 for the
+ * default namespace) with the value v as written keeps the namespace
+ * constraints: xml only for its own name, xmlns and the two reserved names
+ * never, and no prefix undeclared by an empty value. The reader takes any
+ * declaration, but one that goes out as written must keep them. */
+static bool declarationAllowed(const char* p, uint32_t n, const char* v, uint32_t vn) {
+    bool xmlName = rawValueIs(v, vn, kXmlNamespace);
+    if (n == 3 && memcmp(p, "xml", 3) == 0)
+        return xmlName;
+    if (n == 5 && memcmp(p, "xmlns", 5) == 0)
+        return false;
+    return !xmlName && !rawValueIs(v, vn, kXmlnsNamespace) && (n == 0 || vn > 0);
+}
+
+/* An attribute by its expanded name: the namespace name as written (empty
+ * for none) and the local name. */
+typedef struct RawAttrKey {
+    const char* ns;
+    uint32_t nsLen;
+    const char* local;
+    uint32_t localLen;
+    uint32_t index; /* of the attribute in the tag */
+} RawAttrKey;
+
+static bool rawAttrKeyLess(const RawAttrKey& a, const RawAttrKey& b) {
+    int c = rawValueCompare(a.ns, a.nsLen, b.ns, b.nsLen);
+    if (c != 0)
+        return c < 0;
+    int d = memcmp(a.local, b.local, std::min(a.localLen, b.localLen));
+    return d != 0 ? d < 0 : a.localLen < b.localLen;
+}
+
+/* True when no character data of a copy (n bytes at p, markup as the
+ * reader passed it) holds "]]>", which only ends a CDATA section: the
+ * reader takes it in text, but a copy goes out as written. Tags (with
+ * their quoted values), comments, processing instructions and CDATA
+ * sections are passed over to their ends. */
+static bool rawCharDataWellFormed(const char* p, size_t n) {
+    const char* end = p + n;
+    auto startsWith = [&](const char* q, const char* text) {
+        size_t len = strlen(text);
+        return (size_t)(end - q) >= len && memcmp(q, text, len) == 0;
+    };
+    auto skipPast = [&](const char* q, const char* text) {
+        size_t len = strlen(text);
+        for (; (size_t)(end - q) >= len; q++) {
+            if (memcmp(q, text, len) == 0)
+                return q + len;
+        }
+        return end;
+    };
+    const char* q = p;
+    while (q < end) {
+        if (*q == ']') {
+            if (startsWith(q, "]]>"))
+                return false;
+            q++;
+        } else if (*q != '<') {
+            q++;
+        } else if (startsWith(q, "<!--")) {
+            q = skipPast(q + 4, "-->");
+        } else if (startsWith(q, "<![CDATA[")) {
+            q = skipPast(q + 9, "]]>");
+        } else if (startsWith(q, "<?")) {
+            q = skipPast(q + 2, "?>");
+        } else { /* a tag: its values may hold ">" */
+            char quote = 0;
+            for (q++; q < end && (quote != 0 || *q != '>'); q++) {
+                if (quote == 0 && (*q == '"' || *q == '\''))
+                    quote = *q;
+                else if (*q == quote)
+                    quote = 0;
+            }
+            q += (q < end) ? 1 : 0;
+        }
     }
     return true;
 }
@@ -121,7 +299,9 @@ static int usePrefix(RtxContext* pctxt, NsFixup* fix, const char* prefix, uint32
     if (decl == nullptr || decl->shadowedMark == fix->mark || decl->neededMark == fix->mark)
         return 0;
     /* Its value goes into the copy as written outside. */
-    if (!rawValueWellFormed(decl->uri, (uint32_t)strlen(decl->uri))) {
+    uint32_t uriLen = (uint32_t)strlen(decl->uri);
+    if (!rawValueWellFormed(decl->uri, uriLen) ||
+        !declarationAllowed(decl->prefix, decl->prefixLen, decl->uri, uriLen)) {
         rtxErrAddStrnParm(pctxt, prefix, (int)len);
         return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
     }
@@ -151,15 +331,78 @@ static int checkNoEmptyPrefix(RtxContext* pctxt, const char* qname, uint32_t len
     return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
 }
 
+/* Refuses a start tag with two attributes of one expanded name: the same
+ * qualified name, or two prefixes bound to one namespace name before the
+ * same local name. The reader does not look, and the copy goes out as
+ * written. Sorting keeps a tag with many attributes from costing the square
+ * of their count. 0, -14 (recorded) or -10. */
+static int checkUniqueAttrs(RtxContext* pctxt, RtXmlReader* pReader) {
+    uint32_t n = pReader->mAttrs.count;
+    if (n < 2)
+        return 0;
+    RawAttrKey inPlace[16];
+    RawAttrKey* keys = inPlace;
+    if (n > sizeof(inPlace) / sizeof(inPlace[0])) {
+        uint64_t size = (uint64_t)n * sizeof(RawAttrKey);
+        keys = (size > UINT32_MAX) ? nullptr : (RawAttrKey*)rtxMemHeapAlloc(pctxt, (uint32_t)size);
+        if (keys == nullptr)
+            return RTERR_NOMEM;
+    }
+    const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
+    for (uint32_t i = 0; i < n; i++) {
+        const RtXmlReaderAttr* attr =
+            (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, i);
+        RawAttrKey* k = &keys[i];
+        const char* prefix = base + attr->prefixOff;
+        k->local = base + attr->localNameOff;
+        k->localLen = attr->localNameLen;
+        k->index = i;
+        k->ns = "";
+        k->nsLen = 0;
+        if (attr->nsIndex == XMLRD_NS_XMLNS) { /* xmlns and xmlns:p */
+            k->ns = kXmlnsNamespace;
+            k->nsLen = (uint32_t)sizeof(kXmlnsNamespace) - 1;
+        } else if (attr->prefixLen == 3 && memcmp(prefix, "xml", 3) == 0) {
+            k->ns = kXmlNamespace;
+            k->nsLen = (uint32_t)sizeof(kXmlNamespace) - 1;
+        } else if (attr->prefixLen > 0) {
+            /* Every prefix is declared by now (checkDeclared); a prefix the
+             * scope does not hold stands for itself. */
+            const RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, attr->prefixLen, INT32_MAX);
+            k->ns = (decl != nullptr) ? decl->uri : prefix;
+            k->nsLen = (decl != nullptr) ? (uint32_t)strlen(decl->uri) : attr->prefixLen;
+        }
+    }
+    std::sort(keys, keys + n, rawAttrKeyLess);
+    int stat = 0;
+    for (uint32_t i = 1; i < n && stat == 0; i++) {
+        if (rawAttrKeyLess(keys[i - 1], keys[i]))
+            continue;
+        const RtXmlReaderAttr* attr =
+            (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, keys[i].index);
+        rtxErrAddStrnParm(pctxt, base + attr->qNameOff, (int)attr->qNameLen);
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+    }
+    if (keys != inPlace)
+        rtxMemHeapFreePtr(pctxt, keys);
+    return stat;
+}
+
 /* Notes the namespaces the current start tag uses; for a top-level tag
  * also where declarations go and which it makes itself. Refuses a prefix
  * that no declaration in scope binds, an attribute name with an empty prefix
  * and an attribute value that would not go out well-formed. */
 static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, bool top,
                         uint32_t tagOffset) {
-    /* The tag's own declarations join the reader's scope. */
+    /* The tag's own declarations join the reader's scope, and the scope
+     * the namespace names are looked up in; declarations of elements
+     * already copied at this depth or deeper leave it first. */
     if (rtXmlRdProcessStartElement(pReader) != 0)
         return RTERR_NOMEM;
+    rtXmlpNsScopeLeave(pctxt, pReader->mLevel - 1);
+    rtXmlpNsScopeEnter(pctxt, pReader);
+    if (pReader->mFailed != 0)
+        return RTERR_NOMEM; /* recorded */
     if (top) {
         fix->active = TRUE;
         fix->insertAt = tagOffset + 1 + pReader->mQNameLen;
@@ -186,6 +429,15 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
             if (pass == 0 &&
                 (stat = checkNoEmptyPrefix(pctxt, base + attr->qNameOff, attr->qNameLen)) != 0)
                 break;
+            if (pass == 0 && isDecl) {
+                uint32_t n = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
+                if (!declarationAllowed(base + attr->localNameOff, n, base + attr->valueOff,
+                                        attr->valueLen)) {
+                    rtxErrAddStrnParm(pctxt, base + attr->qNameOff, (int)attr->qNameLen);
+                    stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+                    break;
+                }
+            }
             if (pass == 0 && isDecl && top) {
                 uint32_t n = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
                 RtXmlpNsDecl* outer =
@@ -199,6 +451,8 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
             }
         }
     }
+    if (stat == 0)
+        stat = checkUniqueAttrs(pctxt, pReader);
     const char* prefix = rtXmlRdGetPtr(pReader, pReader->mPrefixOff, nullptr);
     if (stat == 0)
         stat = checkDeclared(pctxt, pReader, prefix, pReader->mPrefixLen);
@@ -343,7 +597,11 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
     fix.added = 0;
     rtXmlpTextBufInit(&fix.needed, pctxt, FALSE);
     int stat = copyContent(pctxt, pReader, &out, withTags, level, emptyTag, &fix);
+    /* The declarations of the copied elements leave the scope with them. */
+    rtXmlpNsScopeLeave(pctxt, level);
     rtXmlpTextBufFree(&fix.needed);
+    if (stat == 0 && !rawCharDataWellFormed((const char*)out.data, out.len))
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
     rtXmlRdResetMarkedPos(pReader);
     if (stat == RTERR_NOMEM)
         stat = LOG_RTXMLPERRNEW(pctxt, stat);

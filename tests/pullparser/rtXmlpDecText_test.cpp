@@ -307,6 +307,76 @@ bool nsWellFormed(const std::string& text) {
     return ok;
 }
 
+/* The reader takes markup that breaks the namespace constraints or holds
+ * "]]>" in text; a copy goes out as written, so it refuses such content
+ * (-14), exactly where libxml2 finds the input itself not
+ * namespace-well-formed. */
+TEST(PullDecText, RawCopyKeepsNamespaceConstraints) {
+    struct Case {
+        const char* id;
+        std::string doc;   /* the copy is w's content */
+        const char* value; /* null: refused */
+    };
+    std::string many = "<w><p";
+    for (int i = 0; i < 40; i++)
+        many += " a" + std::to_string(i) + "=\"1\"";
+    const std::string manyOut = many.substr(3) + "/>";
+    const std::vector<Case> cases = {
+        {"attribute twice", "<w><p a=\"1\" a=\"2\"/></w>", nullptr},
+        {"declaration twice", "<w><p xmlns:q=\"urn:q\" xmlns:q=\"urn:q\"/></w>", nullptr},
+        {"default declaration twice", "<w><p xmlns=\"urn:q\" xmlns=\"urn:r\"/></w>", nullptr},
+        {"two prefixes of one name",
+         "<w xmlns:p=\"urn:a\"><q xmlns:r=\"urn:&#97;\" p:x=\"1\" r:x=\"2\"/></w>", nullptr},
+        {"one name, white space normalized",
+         "<w><q xmlns:r=\"urn:a b\" xmlns:t=\"urn:a\tb\" r:x=\"1\" t:x=\"2\"/></w>", nullptr},
+        {"attribute twice among many", many + " a7=\"2\"/></w>", nullptr},
+        {"many distinct attributes", many + "/></w>", manyOut.c_str()},
+        {"same local name, other namespaces",
+         "<w><p xmlns:r=\"urn:a\" xmlns:s=\"urn:b\" r:x=\"1\" s:x=\"2\" x=\"3\"/></w>",
+         "<p xmlns:r=\"urn:a\" xmlns:s=\"urn:b\" r:x=\"1\" s:x=\"2\" x=\"3\"/>"},
+        {"an earlier sibling's declaration is out of scope",
+         "<w xmlns:p=\"urn:x\"><a xmlns:p=\"urn:a\"/><b xmlns:q=\"urn:a\" p:x=\"1\" "
+         "q:x=\"2\"/></w>",
+         "<a xmlns:p=\"urn:a\"/><b xmlns:p=\"urn:x\" xmlns:q=\"urn:a\" p:x=\"1\" q:x=\"2\"/>"},
+        {"prefix undeclared by an empty name", "<w><p xmlns:q=\"\"/></w>", nullptr},
+        {"xml bound elsewhere", "<w><p xmlns:xml=\"urn:x\"/></w>", nullptr},
+        {"xml bound to its own name",
+         "<w><p xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/></w>",
+         "<p xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>"},
+        {"xmlns declared", "<w><p xmlns:xmlns=\"urn:x\"/></w>", nullptr},
+        {"another prefix for the xml name",
+         "<w><p xmlns:q=\"http://www.w3.org/XML/1998/&#110;amespace\"/></w>", nullptr},
+        {"default namespace the xmlns name", "<w><p xmlns=\"http://www.w3.org/2000/xmlns/\"/></w>",
+         nullptr},
+        {"default namespace undeclared", "<w><p xmlns=\"\">x</p></w>", "<p xmlns=\"\">x</p>"},
+        {"outside declaration with an empty name", "<w xmlns:q=\"\"><q:p/></w>", nullptr},
+        {"outside default declaration with the xml name",
+         "<w xmlns=\"http://www.w3.org/XML/1998/namespace\"><p/></w>", nullptr},
+        {"]]> in text", "<w>a]]>b</w>", nullptr},
+        {"]]> in nested text", "<w><a><b/>]]]></a></w>", nullptr},
+        {"]]> where markup may hold it",
+         "<w><p a=\"]]>\"/><![CDATA[x]]]]><!--]]>--><?p ]]>?>]]&gt;</w>",
+         "<p a=\"]]>\"/><![CDATA[x]]]]><!--]]>--><?p ]]>?>]]&gt;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.value != nullptr, nsWellFormed(c.doc)) << "libxml2's verdict on the input";
+        forEachReadSize(c.doc, [&](PullSession& s) {
+            const char* text = "x";
+            int stat = rtXmlpDecAny(s.pctxt, &text);
+            if (c.value == nullptr) {
+                EXPECT_EQ(RTERR_BADVALUE, stat);
+                EXPECT_EQ(nullptr, text);
+                return;
+            }
+            ASSERT_EQ(0, stat);
+            ASSERT_NE(nullptr, text);
+            EXPECT_STREQ(c.value, text);
+            EXPECT_TRUE(nsWellFormed(text));
+        });
+    }
+}
+
 /* Prefixes declared outside the copy are declared again on the copy's
  * top-level start tags that use them. */
 TEST(PullDecText, RawCopyCarriesOutsideDeclarations) {
