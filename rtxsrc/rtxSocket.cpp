@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -38,13 +39,14 @@ static int setIntOption(RtxSocket socket, int level, int option, int value) {
 }
 
 /* A socket accepted from a listening socket starts with the listener's
- * send time limit and no-delay setting on Linux. rtxSocketListen sets them
- * on the listener and marks it; the next accept from the marked listener
+ * time limits and no-delay setting on Linux. rtxSocketListen sets them on
+ * the listener and marks it; the next accept from the marked listener
  * takes the mark and, once the first socket accepted so has shown that the
- * settings were carried over, does not set them again: two system calls
+ * settings were carried over, does not set them again: three system calls
  * fewer between a connection's arrival and its reply for a server that
- * listens before each accept. The receive time limit stays per connection,
- * as on the listener it would also limit the wait in accept. */
+ * listens before each accept. The receive time limit on the listener also
+ * limits the wait in accept: an accept from the marked listener that runs
+ * out of it waits again. */
 static std::atomic<RtxSocket> g_preparedListener{RTX_INVALID_SOCKET};
 static std::atomic<bool> g_listenerOptionsCarried{false};
 
@@ -62,16 +64,30 @@ static struct timeval ioTimeLimit() {
     return limit;
 }
 
-/* True when the socket has the send time limit and no-delay setting of an
- * accepted socket. */
-static bool hasCarriedOptions(RtxSocket sock) {
+static bool hasTimeLimit(RtxSocket sock, int option) {
     struct timeval limit;
     socklen_t len = sizeof(limit);
+    return getsockopt(sock, SOL_SOCKET, option, &limit, &len) == 0 &&
+           limit.tv_sec == RTXSOCKET_IO_TIMEOUT_SEC && limit.tv_usec == 0;
+}
+
+/* True when the socket has the time limits and no-delay setting of an
+ * accepted socket. */
+static bool hasCarriedOptions(RtxSocket sock) {
     int noDelay = 0;
     socklen_t intLen = sizeof(noDelay);
-    return getsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, &len) == 0 &&
-           limit.tv_sec == RTXSOCKET_IO_TIMEOUT_SEC && limit.tv_usec == 0 &&
+    return hasTimeLimit(sock, SO_RCVTIMEO) && hasTimeLimit(sock, SO_SNDTIMEO) &&
            getsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, &intLen) == 0 && noDelay != 0;
+}
+
+/* The time limits and no-delay setting of an accepted socket. 0 or -1. */
+static int setSocketOptions(RtxSocket sock) {
+    struct timeval limit = ioTimeLimit();
+    if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)) == -1 ||
+        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == -1)
+        return -1;
+    setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1);
+    return 0;
 }
 
 int rtxSocketCreate(RtxSocket* pSocket) {
@@ -169,21 +185,15 @@ int rtxSocketBind(RtxSocket socket, uint32_t addr, int port) {
 int rtxSocketListen(RtxSocket socket, int maxConnection) {
     if (socket == RTX_INVALID_SOCKET)
         return RTERR_INVSOCKET;
-    struct timeval limit = ioTimeLimit();
-    if (setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == 0 &&
-        setIntOption(socket, IPPROTO_TCP, TCP_NODELAY, 1) == 0)
+    if (setSocketOptions(socket) == 0)
         g_preparedListener.store(socket);
     if (listen(socket, maxConnection) == -1)
         return RTERR_INVSOCKET;
     return 0;
 }
 
-/* Receive and send time limits and no send delay for a socket accepted
- * from listener. */
+/* Time limits and no send delay for a socket accepted from listener. */
 static int prepareAccepted(RtxSocket sock, RtxSocket listener) {
-    struct timeval limit = ioTimeLimit();
-    if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)) == -1)
-        return RTERR_INVSOCKET;
     RtxSocket marked = listener;
     if (g_preparedListener.compare_exchange_strong(marked, RTX_INVALID_SOCKET)) {
         if (g_listenerOptionsCarried.load())
@@ -193,10 +203,17 @@ static int prepareAccepted(RtxSocket sock, RtxSocket listener) {
             return 0;
         }
     }
-    if (setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == -1)
-        return RTERR_INVSOCKET;
-    setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1);
-    return 0;
+    return (setSocketOptions(sock) == 0) ? 0 : RTERR_INVSOCKET;
+}
+
+/* True when an accept on the socket that failed with EAGAIN ran out of the
+ * receive time limit of a marked listener (a blocking one): it waits
+ * again. */
+static bool waitsAgain(RtxSocket socket) {
+    if (g_preparedListener.load() != socket)
+        return false;
+    int flags = fcntl(socket, F_GETFL);
+    return flags != -1 && (flags & O_NONBLOCK) == 0;
 }
 
 int rtxSocketAccept(RtxSocket socket, RtxSocket* pNewSocket, uint32_t* destAddr, int* destPort) {
@@ -208,9 +225,12 @@ int rtxSocketAccept(RtxSocket socket, RtxSocket* pNewSocket, uint32_t* destAddr,
     socklen_t peerLen = sizeof(peer);
     memset(&peer, 0, sizeof(peer));
     RtxSocket sock;
-    do {
+    for (;;) {
         sock = accept4(socket, (struct sockaddr*)&peer, &peerLen, SOCK_CLOEXEC);
-    } while (sock == -1 && errno == EINTR);
+        if (sock != -1 ||
+            (errno != EINTR && !((errno == EAGAIN || errno == EWOULDBLOCK) && waitsAgain(socket))))
+            break;
+    }
     *pNewSocket = sock;
     if (sock == RTX_INVALID_SOCKET)
         return RTERR_INVSOCKET;

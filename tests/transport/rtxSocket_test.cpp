@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -183,6 +184,33 @@ TEST(rtxSocket, EveryAcceptedSocketHasTimeLimitsAndNoDelay) {
     ASSERT_EQ(0, getsockname(sock, (struct sockaddr*)&sa, &len));
     acceptOne(sock, ntohs(sa.sin_port));
     close(sock);
+}
+
+/* The receive time limit that rtxSocketListen puts on the listener also
+ * bounds the wait in accept: a blocking accept waits on past it for the
+ * connection, a non-blocking one still fails at once. (The listener's limit
+ * is shortened here to keep the test short.) */
+TEST(rtxSocket, AcceptWaitsPastTheListenersReceiveLimit) {
+    Listener l;
+    ASSERT_GE(l.sock, 0);
+    struct timeval shortLimit = {0, 100 * 1000};
+    ASSERT_EQ(0, setsockopt(l.sock, SOL_SOCKET, SO_RCVTIMEO, &shortLimit, sizeof(shortLimit)));
+    RtxSocket client;
+    ASSERT_EQ(0, rtxSocketCreate(&client));
+    std::thread connector([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        EXPECT_EQ(0, rtxSocketConnect(client, "127.0.0.1", l.port));
+    });
+    RtxSocket server = -1;
+    EXPECT_EQ(0, rtxSocketAccept(l.sock, &server, nullptr, nullptr));
+    connector.join();
+    EXPECT_EQ(0, rtxSocketClose(server));
+    EXPECT_EQ(0, rtxSocketClose(client));
+
+    ASSERT_EQ(0, rtxSocketListen(l.sock, 1));
+    ASSERT_EQ(0, fcntl(l.sock, F_SETFL, fcntl(l.sock, F_GETFL) | O_NONBLOCK));
+    EXPECT_EQ(RTERR_INVSOCKET, rtxSocketAccept(l.sock, &server, nullptr, nullptr));
+    EXPECT_EQ(RTX_INVALID_SOCKET, server);
 }
 
 TEST(rtxSocket, LoopbackAcceptSendRecv) {
