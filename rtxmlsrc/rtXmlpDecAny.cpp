@@ -215,12 +215,14 @@ static bool rawAttrKeyLess(const RawAttrKey& a, const RawAttrKey& b) {
     return d != 0 ? d < 0 : a.localLen < b.localLen;
 }
 
-/* True when no character data of a copy (n bytes at p, markup as the
- * reader passed it) holds "]]>", which only ends a CDATA section: the
- * reader takes it in text, but a copy goes out as written. Tags (with
- * their quoted values), comments, processing instructions and CDATA
- * sections are passed over to their ends. */
-static bool rawCharDataWellFormed(const char* p, size_t n) {
+/* True when a copy (n bytes at p, markup as the reader passed it) may go
+ * out as written in places where the reader is more lenient than XML: no
+ * "]]>" in character data (it only ends a CDATA section), white space
+ * between a tag's attributes, and no "<!" declaration inside content (the
+ * reader takes one anywhere). Tags (with their quoted values), comments,
+ * processing instructions and CDATA sections are passed over to their
+ * ends. */
+static bool rawMarkupWellFormed(const char* p, size_t n) {
     const char* end = p + n;
     auto startsWith = [&](const char* q, const char* text) {
         size_t len = strlen(text);
@@ -246,15 +248,22 @@ static bool rawCharDataWellFormed(const char* p, size_t n) {
             q = skipPast(q + 4, "-->");
         } else if (startsWith(q, "<![CDATA[")) {
             q = skipPast(q + 9, "]]>");
+        } else if (startsWith(q, "<!")) {
+            return false;
         } else if (startsWith(q, "<?")) {
             q = skipPast(q + 2, "?>");
         } else { /* a tag: its values may hold ">" */
             char quote = 0;
             for (q++; q < end && (quote != 0 || *q != '>'); q++) {
-                if (quote == 0 && (*q == '"' || *q == '\''))
+                if (quote == 0 && (*q == '"' || *q == '\'')) {
                     quote = *q;
-                else if (*q == quote)
+                } else if (*q == quote) {
                     quote = 0;
+                    char next = (q + 1 < end) ? q[1] : '>';
+                    if (next != ' ' && next != '\t' && next != '\n' && next != '\r' &&
+                        next != '/' && next != '>')
+                        return false;
+                }
             }
             q += (q < end) ? 1 : 0;
         }
@@ -600,7 +609,7 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
     /* The declarations of the copied elements leave the scope with them. */
     rtXmlpNsScopeLeave(pctxt, level);
     rtXmlpTextBufFree(&fix.needed);
-    if (stat == 0 && !rawCharDataWellFormed((const char*)out.data, out.len))
+    if (stat == 0 && !rawMarkupWellFormed((const char*)out.data, out.len))
         stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
     rtXmlRdResetMarkedPos(pReader);
     if (stat == RTERR_NOMEM)

@@ -307,11 +307,12 @@ bool nsWellFormed(const std::string& text) {
     return ok;
 }
 
-/* The reader takes markup that breaks the namespace constraints or holds
- * "]]>" in text; a copy goes out as written, so it refuses such content
- * (-14), exactly where libxml2 finds the input itself not
- * namespace-well-formed. */
-TEST(PullDecText, RawCopyKeepsNamespaceConstraints) {
+/* The reader takes markup that breaks the namespace constraints, and some
+ * that is not even well-formed ("]]>" in text, attributes without white
+ * space between them, a declaration inside content); a copy goes out as
+ * written, so it refuses such content (-14), exactly where libxml2 finds
+ * the input itself not namespace-well-formed. */
+TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
     struct Case {
         const char* id;
         std::string doc;   /* the copy is w's content */
@@ -354,6 +355,12 @@ TEST(PullDecText, RawCopyKeepsNamespaceConstraints) {
          "<w xmlns=\"http://www.w3.org/XML/1998/namespace\"><p/></w>", nullptr},
         {"]]> in text", "<w>a]]>b</w>", nullptr},
         {"]]> in nested text", "<w><a><b/>]]]></a></w>", nullptr},
+        {"attributes without white space between", "<w><p a=\"1\"b='2'/></w>", nullptr},
+        {"declaration after an attribute without white space",
+         "<w><p a=\"1\"xmlns:q=\"urn:q\"/></w>", nullptr},
+        {"white space between attributes", "<w><p a=\"1\"\tb='2'\n/><q a='1'/></w>",
+         "<p a=\"1\"\tb='2'\n/><q a='1'/>"},
+        {"declaration inside content", "<w><a><!x y></a></w>", nullptr},
         {"]]> where markup may hold it",
          "<w><p a=\"]]>\"/><![CDATA[x]]]]><!--]]>--><?p ]]>?>]]&gt;</w>",
          "<p a=\"]]>\"/><![CDATA[x]]]]><!--]]>--><?p ]]>?>]]&gt;"},
