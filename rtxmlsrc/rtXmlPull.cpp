@@ -1836,6 +1836,9 @@ OSBOOL rtXmlRdIsEmpty(RtXmlReader* pReader) {
     return b == '/' ? TRUE : FALSE;
 }
 
+static_assert(sizeof(RtXmlReaderMark::tokenStates) == sizeof(RtXmlReader::mTokenStates),
+              "a mark saves every token state");
+
 void rtXmlRdMarkPos(RtXmlReader* pReader) {
     RtxContext* pctxt = ctxtOf(pReader);
     RtXmlReader* r = pReader;
@@ -1879,6 +1882,9 @@ void rtXmlRdMarkPos(RtXmlReader* pReader) {
     memcpy(m->delayedTasks, r->mDelayedTasks, sizeof(m->delayedTasks));
     m->delayedTaskCount = r->mDelayedTaskCount;
     m->delayedTaskHead = r->mDelayedTaskHead;
+    m->mainState = r->mMainState;
+    memcpy(m->tokenStates, r->mTokenStates, sizeof(m->tokenStates));
+    m->cdata = r->mCData;
 }
 
 void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader) {
@@ -1887,10 +1893,14 @@ void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader) {
     if (r->mMarks.count == 0 || r->mLostMarks > 0)
         return;
     RtXmlReaderMark* m = markAt(r, r->mMarks.count - 1);
-    if (XMLRD_KIND(r->mLastEvent.kind) == XMLRD_START_ELEMENT)
+    if (XMLRD_KIND(r->mLastEvent.kind) == XMLRD_START_ELEMENT) {
         r->mDataMode = 1;
-    else if (m->pos != 0xFFFFFFFFu)
+    } else if (m->pos != 0xFFFFFFFFu) {
         r->mPos = m->pos;
+        r->mMainState = m->mainState;
+        memcpy(r->mTokenStates, m->tokenStates, sizeof(r->mTokenStates));
+        r->mCData = m->cdata;
+    }
     r->mLastEvent = m->event;
     r->mpData = m->dataWhere == 1   ? r->mpBuf + m->dataOff
                 : m->dataWhere == 2 ? r->mCharBuf + m->dataOff

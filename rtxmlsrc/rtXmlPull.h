@@ -150,6 +150,11 @@ typedef struct RtXmlReaderMark {
     OSBOOL nsPushed, emptyElement, charsNotExpected;
     uint8_t delayedTasks[MAX_DELAYED_TASK_SIZE];
     uint32_t delayedTaskCount, delayedTaskHead;
+    /* Private: the tokenizer at saving. A read that fails inside text
+     * leaves it in the middle of the text (in the white-space mode of that
+     * read); the text read again after the rewind starts afresh. */
+    int32_t mainState, tokenStates[8];
+    OSBOOL cdata;
 } RtXmlReaderMark;
 
 /* The data cursor through which a decoder fetches the chunks of a value. */

@@ -626,3 +626,43 @@ TEST(PullMatch, ListMode) {
 }
 
 } // namespace
+
+// A value read that fails inside the text (a number that is not one, read
+// in collapse mode) is taken back to the start of the text: the string read
+// after the rewind sees the text afresh, in its own (preserve) mode, as a
+// union of a number and a string reads its member types one after the
+// other.
+TEST(PullMatch, RewindInsideTextReadsTheTextAfresh) {
+    struct Case {
+        const char* content;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{"2x\n\"2", "2x\n\"2"},
+                                           {" 2 x\t", " 2 x\t"},
+                                           {"x\r\ny", "x\ny"},
+                                           {"2&gt; &quot;2", "2> \"2"},
+                                           {"1 <![CDATA[ a\n]]>", "1  a\n"}}) {
+        std::string doc = std::string("<r><a>") + c.content + "</a><b>7</b></r>";
+        SCOPED_TRACE(doc);
+        forEachReadSize(doc, [&](PullSession& s) {
+            ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+            ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
+            rtXmlpMarkPos(s.pctxt);
+            int32_t v = 5;
+            EXPECT_NE(0, rtXmlpDecInt(s.pctxt, &v));
+            rtXmlpRewindToMarkedPos(s.pctxt);
+            rtxErrReset(s.pctxt);
+            const char* text = nullptr;
+            ASSERT_EQ(0, rtXmlpDecDynUTF8Str(s.pctxt, &text));
+            EXPECT_STREQ(c.text, text);
+            rtXmlpResetMarkedPos(s.pctxt);
+            EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+            ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "b", 0));
+            EXPECT_EQ(0, rtXmlpDecInt(s.pctxt, &v));
+            EXPECT_EQ(7, v);
+            EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+            EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+            EXPECT_EQ("", nameStack(s.pctxt));
+        });
+    }
+}
