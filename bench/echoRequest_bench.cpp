@@ -139,8 +139,13 @@ int main(int argc, char** argv) {
     for (const CorpusMessage& msg : g_corpus)
         all.push_back(&msg);
     registerPair("corpus", all);
-    benchmark::RegisterBenchmark("ours-cold/corpus", runOursCold, all);
-    benchmark::RegisterBenchmark("cold-baseline", runColdBaseline);
+    /* The cold runs spend most of their time in the untimed cache walk: a
+     * fixed count keeps the whole run short (the timer would otherwise ask
+     * for a million walks to fill its minimum time with the short timed
+     * part). Several passes over the corpus. */
+    const int coldIterations = 20000;
+    benchmark::RegisterBenchmark("ours-cold/corpus", runOursCold, all)->Iterations(coldIterations);
+    benchmark::RegisterBenchmark("cold-baseline", runColdBaseline)->Iterations(coldIterations);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
