@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #define RTX_THIS_MODULE "rtXmlpDecAny"
 
@@ -201,19 +202,18 @@ static bool declarationAllowed(const char* p, uint32_t n, const char* v, uint32_
  * for none) and the local name. */
 typedef struct RawAttrKey {
     const char* ns;
-    uint32_t nsLen;
+    uint32_t nsLen; /* UINT32_MAX: not yet measured (NUL-terminated) */
+    uint32_t nsId;  /* equal for names an XML processor reads alike */
     const char* local;
     uint32_t localLen;
     uint32_t index; /* of the attribute in the tag */
 } RawAttrKey;
 
-static bool rawAttrKeyLess(const RawAttrKey& a, const RawAttrKey& b) {
-    int c = rawValueCompare(a.ns, a.nsLen, b.ns, b.nsLen);
-    if (c != 0)
-        return c < 0;
-    int d = memcmp(a.local, b.local, std::min(a.localLen, b.localLen));
-    return d != 0 ? d < 0 : a.localLen < b.localLen;
-}
+/* Attributes sharing one namespace text, keys [start, end) once sorted by
+ * that text's address. */
+typedef struct RawNsGroup {
+    uint32_t start, end;
+} RawNsGroup;
 
 /* True when a copy (n bytes at p, markup as the reader passed it) may go
  * out as written in places where the reader is more lenient than XML: no
@@ -343,19 +343,27 @@ static int checkNoEmptyPrefix(RtxContext* pctxt, const char* qname, uint32_t len
 /* Refuses a start tag with two attributes of one expanded name: the same
  * qualified name, or two prefixes bound to one namespace name before the
  * same local name. The reader does not look, and the copy goes out as
- * written. Sorting keeps a tag with many attributes from costing the square
- * of their count. 0, -14 (recorded) or -10. */
+ * written. Namespace names are measured and compared once per declaration
+ * (many attributes of one prefix share its text, which may be long), then
+ * the attributes are sorted: a tag with many attributes costs neither the
+ * square of their count nor their count times a long name. 0, -14
+ * (recorded) or -10. */
 static int checkUniqueAttrs(RtxContext* pctxt, RtXmlReader* pReader) {
     uint32_t n = pReader->mAttrs.count;
     if (n < 2)
         return 0;
-    RawAttrKey inPlace[16];
-    RawAttrKey* keys = inPlace;
-    if (n > sizeof(inPlace) / sizeof(inPlace[0])) {
-        uint64_t size = (uint64_t)n * sizeof(RawAttrKey);
-        keys = (size > UINT32_MAX) ? nullptr : (RawAttrKey*)rtxMemHeapAlloc(pctxt, (uint32_t)size);
-        if (keys == nullptr)
+    RawAttrKey inPlaceKeys[16];
+    RawNsGroup inPlaceGroups[16];
+    RawAttrKey* keys = inPlaceKeys;
+    RawNsGroup* groups = inPlaceGroups;
+    void* block = nullptr;
+    if (n > sizeof(inPlaceKeys) / sizeof(inPlaceKeys[0])) {
+        uint64_t size = (uint64_t)n * (sizeof(RawAttrKey) + sizeof(RawNsGroup));
+        block = (size > UINT32_MAX) ? nullptr : rtxMemHeapAlloc(pctxt, (uint32_t)size);
+        if (block == nullptr)
             return RTERR_NOMEM;
+        keys = (RawAttrKey*)block;
+        groups = (RawNsGroup*)(keys + n);
     }
     const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
     for (uint32_t i = 0; i < n; i++) {
@@ -379,21 +387,62 @@ static int checkUniqueAttrs(RtxContext* pctxt, RtXmlReader* pReader) {
              * scope does not hold stands for itself. */
             const RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, attr->prefixLen, INT32_MAX);
             k->ns = (decl != nullptr) ? decl->uri : prefix;
-            k->nsLen = (decl != nullptr) ? (uint32_t)strlen(decl->uri) : attr->prefixLen;
+            k->nsLen = (decl != nullptr) ? UINT32_MAX : attr->prefixLen;
         }
     }
-    std::sort(keys, keys + n, rawAttrKeyLess);
+    /* Group by namespace text, measure each once, and number the groups so
+     * that names read alike get one number. */
+    std::sort(keys, keys + n, [](const RawAttrKey& a, const RawAttrKey& b) {
+        return a.ns != b.ns ? std::less<const char*>()(a.ns, b.ns) : a.nsLen < b.nsLen;
+    });
+    uint32_t groupCount = 0;
+    for (uint32_t i = 0; i < n;) {
+        uint32_t end = i + 1;
+        while (end < n && keys[end].ns == keys[i].ns && keys[end].nsLen == keys[i].nsLen)
+            end++;
+        if (keys[i].nsLen == UINT32_MAX) {
+            uint32_t len = (uint32_t)strlen(keys[i].ns);
+            for (uint32_t j = i; j < end; j++)
+                keys[j].nsLen = len;
+        }
+        groups[groupCount].start = i;
+        groups[groupCount].end = end;
+        groupCount++;
+        i = end;
+    }
+    std::sort(groups, groups + groupCount, [keys](const RawNsGroup& a, const RawNsGroup& b) {
+        const RawAttrKey& x = keys[a.start];
+        const RawAttrKey& y = keys[b.start];
+        return rawValueCompare(x.ns, x.nsLen, y.ns, y.nsLen) < 0;
+    });
+    uint32_t id = 0;
+    for (uint32_t g = 0; g < groupCount; g++) {
+        const RawAttrKey& first = keys[groups[g].start];
+        if (g > 0) {
+            const RawAttrKey& prev = keys[groups[g - 1].start];
+            id += (rawValueCompare(prev.ns, prev.nsLen, first.ns, first.nsLen) != 0) ? 1 : 0;
+        }
+        for (uint32_t j = groups[g].start; j < groups[g].end; j++)
+            keys[j].nsId = id;
+    }
+    auto less = [](const RawAttrKey& a, const RawAttrKey& b) {
+        if (a.nsId != b.nsId)
+            return a.nsId < b.nsId;
+        int d = memcmp(a.local, b.local, std::min(a.localLen, b.localLen));
+        return d != 0 ? d < 0 : a.localLen < b.localLen;
+    };
+    std::sort(keys, keys + n, less);
     int stat = 0;
     for (uint32_t i = 1; i < n && stat == 0; i++) {
-        if (rawAttrKeyLess(keys[i - 1], keys[i]))
+        if (less(keys[i - 1], keys[i]))
             continue;
         const RtXmlReaderAttr* attr =
             (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, keys[i].index);
         rtxErrAddStrnParm(pctxt, base + attr->qNameOff, (int)attr->qNameLen);
         stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
     }
-    if (keys != inPlace)
-        rtxMemHeapFreePtr(pctxt, keys);
+    if (block != nullptr)
+        rtxMemHeapFreePtr(pctxt, block);
     return stat;
 }
 

@@ -82,3 +82,28 @@ TEST(PullHostile, RawCopyAddedDeclarationsAreBounded) {
 }
 
 } // namespace
+
+/* One start tag with many attributes of prefixes bound to one long
+ * namespace name, declared outside the copy and on the tag itself: the
+ * duplicate check measures and compares that name once per declaration, not
+ * once per attribute or per comparison of two attributes (which would run
+ * for hours). The last attribute repeats the first's expanded name. */
+TEST(PullHostile, RawCopyDuplicateCheckWithALongNamespaceName) {
+    const int n = 20000;
+    const std::string uri(256 * 1024, 'u');
+    for (bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat);
+        std::string doc = "<r xmlns:p=\"" + uri + "\"><w><e xmlns:q=\"" + uri + "\"";
+        for (int i = 0; i < n; i++)
+            doc += std::string(i % 2 ? " q:a" : " p:a") + std::to_string(i) + "=\"\"";
+        if (repeat)
+            doc += " q:a0=\"\"";
+        doc += "/></w></r>";
+        PullSession s(doc, 0);
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
+        ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "w", 0));
+        const char* text = nullptr;
+        EXPECT_EQ(repeat ? RTERR_BADVALUE : 0, rtXmlpDecAny(s.pctxt, &text));
+        EXPECT_EQ(repeat, text == nullptr);
+    }
+}
