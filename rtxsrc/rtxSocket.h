@@ -37,9 +37,14 @@ int rtxSocketClose(RtxSocket socket);
 /* Binds to addr (0 = every local address) and port. Returns 0 or -32. */
 int rtxSocketBind(RtxSocket socket, uint32_t addr, int port);
 
+/* Listens with a backlog of maxConnection. The listener gets the time
+ * limits and no-delay setting of an accepted socket, which the accepted
+ * sockets take over from it. Returns 0 or -32. */
 int rtxSocketListen(RtxSocket socket, int maxConnection);
 
-/* Waits for a connection. Returns 0, -32, or -20 without pNewSocket. */
+/* Waits for a connection (on a blocking listener as long as it takes, also
+ * past the listener's receive time limit). Returns 0, -32, or -20 without
+ * pNewSocket. */
 int rtxSocketAccept(RtxSocket socket, RtxSocket* pNewSocket, /* OUT: the connected socket */
                     uint32_t* destAddr,                      /* OUT: peer address, may be null */
                     int* destPort);                          /* OUT: peer port, may be null */
