@@ -149,6 +149,38 @@ TEST(PullMatch, MarkRewindReadsValueTwice) {
     });
 }
 
+// Inside "a" of "<r>...<a>...</a><b>7</b></r>": a number read that fails
+// (with status failure, or any when 0), the rewind to the mark before it,
+// and a string read that gives text; then "a" ends and the document goes
+// on without an error.
+void expectTextAfterFailedNumber(PullSession& s, int failure, const char* text) {
+    ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
+    RtXmlReader* r = rtXmlpReaderOf(s.pctxt);
+    int32_t level = r->mLevel;
+    rtXmlpMarkPos(s.pctxt);
+    int32_t v = 5;
+    int stat = rtXmlpDecInt(s.pctxt, &v);
+    if (failure != 0)
+        EXPECT_EQ(failure, stat);
+    else
+        EXPECT_NE(0, stat);
+    rtXmlpRewindToMarkedPos(s.pctxt);
+    EXPECT_EQ(level, r->mLevel);
+    rtxErrReset(s.pctxt);
+    const char* got = nullptr;
+    ASSERT_EQ(0, rtXmlpDecDynUTF8Str(s.pctxt, &got));
+    EXPECT_STREQ(text, got);
+    rtXmlpResetMarkedPos(s.pctxt);
+    EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+    ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "b", 0));
+    EXPECT_EQ(0, rtXmlpDecInt(s.pctxt, &v));
+    EXPECT_EQ(7, v);
+    EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+    EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+    EXPECT_EQ(errorStatuses(s.pctxt), std::vector<int>{});
+    EXPECT_EQ("", nameStack(s.pctxt));
+}
+
 // A value read that fails at the element's end tag (empty content, or only
 // a comment or processing instruction) is taken back whole by the rewind:
 // the text read after it sees the same element, whose end tag then closes
@@ -166,26 +198,7 @@ TEST(PullMatch, RewindTakesBackTheEndTagOfAFailedRead) {
                 int32_t v = 5;
                 ASSERT_EQ(0, rtXmlpDecInt(s.pctxt, &v));
                 ASSERT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
-                ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
-                RtXmlReader* r = rtXmlpReaderOf(s.pctxt);
-                int32_t level = r->mLevel;
-                rtXmlpMarkPos(s.pctxt);
-                EXPECT_EQ(RTERR_INVFORMAT, rtXmlpDecInt(s.pctxt, &v));
-                rtXmlpRewindToMarkedPos(s.pctxt);
-                EXPECT_EQ(level, r->mLevel);
-                rtxErrReset(s.pctxt);
-                const char* text = nullptr;
-                ASSERT_EQ(0, rtXmlpDecDynUTF8Str(s.pctxt, &text));
-                EXPECT_STREQ("", text);
-                rtXmlpResetMarkedPos(s.pctxt);
-                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
-                ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "b", 0));
-                EXPECT_EQ(0, rtXmlpDecInt(s.pctxt, &v));
-                EXPECT_EQ(7, v);
-                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
-                EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
-                EXPECT_EQ(errorStatuses(s.pctxt), std::vector<int>{});
-                EXPECT_EQ("", nameStack(s.pctxt));
+                expectTextAfterFailedNumber(s, RTERR_INVFORMAT, "");
             });
         }
     }
@@ -646,23 +659,7 @@ TEST(PullMatch, RewindInsideTextReadsTheTextAfresh) {
         SCOPED_TRACE(doc);
         forEachReadSize(doc, [&](PullSession& s) {
             ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
-            ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "a", 0));
-            rtXmlpMarkPos(s.pctxt);
-            int32_t v = 5;
-            EXPECT_NE(0, rtXmlpDecInt(s.pctxt, &v));
-            rtXmlpRewindToMarkedPos(s.pctxt);
-            rtxErrReset(s.pctxt);
-            const char* text = nullptr;
-            ASSERT_EQ(0, rtXmlpDecDynUTF8Str(s.pctxt, &text));
-            EXPECT_STREQ(c.text, text);
-            rtXmlpResetMarkedPos(s.pctxt);
-            EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
-            ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "b", 0));
-            EXPECT_EQ(0, rtXmlpDecInt(s.pctxt, &v));
-            EXPECT_EQ(7, v);
-            EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
-            EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
-            EXPECT_EQ("", nameStack(s.pctxt));
+            expectTextAfterFailedNumber(s, 0, c.text);
         });
     }
 }
