@@ -140,28 +140,9 @@ static int rawValueNextByte(RawValueCursor* c) {
     if (after == nullptr)
         return '&';
     c->p = after;
-    uint8_t* out = c->pending;
-    if (code < 0x80) {
-        out[0] = (uint8_t)code;
-        c->npending = 1;
-    } else if (code < 0x800) {
-        out[0] = (uint8_t)(0xC0 | (code >> 6));
-        out[1] = (uint8_t)(0x80 | (code & 0x3F));
-        c->npending = 2;
-    } else if (code < 0x10000) {
-        out[0] = (uint8_t)(0xE0 | (code >> 12));
-        out[1] = (uint8_t)(0x80 | ((code >> 6) & 0x3F));
-        out[2] = (uint8_t)(0x80 | (code & 0x3F));
-        c->npending = 3;
-    } else {
-        out[0] = (uint8_t)(0xF0 | (code >> 18));
-        out[1] = (uint8_t)(0x80 | ((code >> 12) & 0x3F));
-        out[2] = (uint8_t)(0x80 | ((code >> 6) & 0x3F));
-        out[3] = (uint8_t)(0x80 | (code & 0x3F));
-        c->npending = 4;
-    }
+    c->npending = (uint8_t)rtxUTF8EncodeChar(code, (char*)c->pending, sizeof(c->pending));
     c->ipending = 1;
-    return out[0];
+    return c->pending[0];
 }
 
 /* Orders two attribute values as written by the values an XML processor
@@ -215,13 +196,33 @@ typedef struct RawNsGroup {
     uint32_t start, end;
 } RawNsGroup;
 
+/* True when the processing instruction at p (its "<?", before end) may go
+ * out as written: its target is a name without a colon and not "xml",
+ * followed by white space or its end. The reader lets looser forms pass. */
+static bool rawPIWellFormed(const char* p, const char* end) {
+    auto nameChar = [](unsigned char c, bool first) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80 ||
+               (!first && ((c >= '0' && c <= '9') || c == '.' || c == '-'));
+    };
+    const char* target = p + 2;
+    const char* q = target;
+    while (q < end && nameChar((unsigned char)*q, q == target))
+        q++;
+    size_t len = (size_t)(q - target);
+    if (len == 0 || (len == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+                     (target[2] | 0x20) == 'l'))
+        return false;
+    return q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' ||
+                       (*q == '?' && q + 1 < end && q[1] == '>'));
+}
+
 /* True when a copy (n bytes at p, markup as the reader passed it) may go
  * out as written in places where the reader is more lenient than XML: no
  * "]]>" in character data (it only ends a CDATA section), white space
- * between a tag's attributes, and no "<!" declaration inside content (the
- * reader takes one anywhere). Tags (with their quoted values), comments,
- * processing instructions and CDATA sections are passed over to their
- * ends. */
+ * between a tag's attributes, no "<!" declaration inside content (the
+ * reader takes one anywhere) and processing instructions of proper
+ * targets. Tags (with their quoted values), comments, processing
+ * instructions and CDATA sections are passed over to their ends. */
 static bool rawMarkupWellFormed(const char* p, size_t n) {
     const char* end = p + n;
     auto startsWith = [&](const char* q, const char* text) {
@@ -251,6 +252,8 @@ static bool rawMarkupWellFormed(const char* p, size_t n) {
         } else if (startsWith(q, "<!")) {
             return false;
         } else if (startsWith(q, "<?")) {
+            if (!rawPIWellFormed(q, end))
+                return false;
             q = skipPast(q + 2, "?>");
         } else { /* a tag: its values may hold ">" */
             char quote = 0;
@@ -271,30 +274,10 @@ static bool rawMarkupWellFormed(const char* p, size_t n) {
     return true;
 }
 
-/* True when a processing instruction, as written (from the first "<?" of
- * the n bytes at p), may go out as it is: its target is a name without a
- * colon and not "xml", followed by white space or its end. The reader lets
- * looser forms pass. */
-static bool rawPIWellFormed(const char* p, uint32_t n) {
-    const char* end = p + n;
-    for (; p + 1 < end && !(p[0] == '<' && p[1] == '?'); p++) {
-    }
-    if (end - p < 2)
-        return true; /* no processing instruction here */
-    auto nameChar = [](unsigned char c, bool first) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80 ||
-               (!first && ((c >= '0' && c <= '9') || c == '.' || c == '-'));
-    };
-    const char* target = p + 2;
-    const char* q = target;
-    while (q < end && nameChar((unsigned char)*q, q == target))
-        q++;
-    size_t len = (size_t)(q - target);
-    if (len == 0 || (len == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
-                     (target[2] | 0x20) == 'l'))
-        return false;
-    return q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' ||
-                       (*q == '?' && q + 1 < end && q[1] == '>'));
+/* Records -14 with the name (n bytes) the copy refuses, and returns it. */
+static int refuseName(RtxContext* pctxt, const char* name, uint32_t n) {
+    rtxErrAddStrnParm(pctxt, name, (int)n);
+    return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
 }
 
 /* A prefix used in the subtree: its outside declaration is needed unless
@@ -310,10 +293,8 @@ static int usePrefix(RtxContext* pctxt, NsFixup* fix, const char* prefix, uint32
     /* Its value goes into the copy as written outside. */
     uint32_t uriLen = (uint32_t)strlen(decl->uri);
     if (!rawValueWellFormed(decl->uri, uriLen) ||
-        !declarationAllowed(decl->prefix, decl->prefixLen, decl->uri, uriLen)) {
-        rtxErrAddStrnParm(pctxt, prefix, (int)len);
-        return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
-    }
+        !declarationAllowed(decl->prefix, decl->prefixLen, decl->uri, uriLen))
+        return refuseName(pctxt, prefix, len);
     decl->neededMark = fix->mark;
     return rtXmlpTextBufAppend(&fix->needed, &decl, sizeof(decl));
 }
@@ -325,19 +306,7 @@ static int checkDeclared(RtxContext* pctxt, RtXmlReader* pReader, const char* pr
                          uint32_t len) {
     if (len == 0 || rtXmlRdIsPrefixDeclared(pReader, prefix, len))
         return 0;
-    rtxErrAddStrnParm(pctxt, prefix, (int)len);
-    return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
-}
-
-/* An attribute name that begins with a colon is an XML name but has an
- * empty prefix, which the namespace constraints forbid: copied as written it
- * would make the output not namespace-well-formed. (The reader takes no
- * element name that begins with a colon.) 0 or -14 (recorded). */
-static int checkNoEmptyPrefix(RtxContext* pctxt, const char* qname, uint32_t len) {
-    if (len == 0 || qname[0] != ':')
-        return 0;
-    rtxErrAddStrnParm(pctxt, qname, (int)len);
-    return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+    return refuseName(pctxt, prefix, len);
 }
 
 /* Refuses a start tag with two attributes of one expanded name: the same
@@ -438,8 +407,7 @@ static int checkUniqueAttrs(RtxContext* pctxt, RtXmlReader* pReader) {
             continue;
         const RtXmlReaderAttr* attr =
             (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, keys[i].index);
-        rtxErrAddStrnParm(pctxt, base + attr->qNameOff, (int)attr->qNameLen);
-        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+        stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
     }
     if (block != nullptr)
         rtxMemHeapFreePtr(pctxt, block);
@@ -479,30 +447,27 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                 (attr->prefixLen == 0)
                     ? (attr->qNameLen == 5 && memcmp(base + attr->qNameOff, "xmlns", 5) == 0)
                     : (attr->prefixLen == 5 && memcmp(base + attr->prefixOff, "xmlns", 5) == 0);
-            if (pass == 0 && !rawValueWellFormed(base + attr->valueOff, attr->valueLen)) {
-                rtxErrAddStrnParm(pctxt, base + attr->qNameOff, (int)attr->qNameLen);
-                stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
-                break;
-            }
-            if (pass == 0 &&
-                (stat = checkNoEmptyPrefix(pctxt, base + attr->qNameOff, attr->qNameLen)) != 0)
-                break;
-            if (pass == 0 && isDecl) {
-                uint32_t n = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
-                if (!declarationAllowed(base + attr->localNameOff, n, base + attr->valueOff,
-                                        attr->valueLen)) {
-                    rtxErrAddStrnParm(pctxt, base + attr->qNameOff, (int)attr->qNameLen);
-                    stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+            if (pass == 0) {
+                /* Refused: a value that would not go out well-formed, a
+                 * name with an empty prefix (one that begins with a colon:
+                 * an XML name, but the namespace constraints forbid it; the
+                 * reader takes no element name of that form) and a
+                 * declaration that breaks them. */
+                const char* value = base + attr->valueOff;
+                uint32_t declared = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
+                if (!rawValueWellFormed(value, attr->valueLen) || base[attr->qNameOff] == ':' ||
+                    (isDecl && !declarationAllowed(base + attr->localNameOff, declared, value,
+                                                   attr->valueLen))) {
+                    stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
                     break;
                 }
-            }
-            if (pass == 0 && isDecl && top) {
-                uint32_t n = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
-                RtXmlpNsDecl* outer =
-                    rtXmlpNsScopeFind(pctxt, base + attr->localNameOff, n, fix->outerLevel);
-                if (outer != nullptr)
-                    outer->shadowedMark = fix->mark;
-            } else if (pass == 1 && !isDecl && attr->prefixLen > 0) {
+                if (isDecl && top) {
+                    RtXmlpNsDecl* outer = rtXmlpNsScopeFind(pctxt, base + attr->localNameOff,
+                                                            declared, fix->outerLevel);
+                    if (outer != nullptr)
+                        outer->shadowedMark = fix->mark;
+                }
+            } else if (!isDecl && attr->prefixLen > 0) {
                 stat = checkDeclared(pctxt, pReader, base + attr->prefixOff, attr->prefixLen);
                 if (stat == 0)
                     stat = usePrefix(pctxt, fix, base + attr->prefixOff, attr->prefixLen);
@@ -610,14 +575,9 @@ static int copyContent(RtxContext* pctxt, RtXmlReader* pReader, RtXmlpTextBuf* p
             if (evLevel == level)
                 return stat;
             break;
-        default: { /* comments, processing instructions */
-            RtXmlReaderMark* mark = (RtXmlReaderMark*)rtXmlRdStackGetTop(&pReader->mMarks);
-            if (kind == XMLRD_PI && pReader->mPos > mark->pos &&
-                !rawPIWellFormed(pReader->mpBuf + mark->pos, pReader->mPos - mark->pos))
-                return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
+        default: /* comments, processing instructions (checked with the whole copy) */
             stat = copyTo(pReader, pOut, pReader->mPos);
             break;
-        }
         }
     }
     return stat;
