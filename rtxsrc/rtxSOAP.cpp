@@ -195,7 +195,8 @@ static int nextInput(RtxContext* pctxt, LineInput* pIn) {
 /* Reads one line into buf (cut to size - 1 characters, the rest of the
  * line dropped), charging every byte it consumes to *pBudget: the line's
  * bytes, its end, and the dropped rest. Bytes after the line's LF stay
- * unread. Beyond the budget the read fails with -38 (limitText). */
+ * unread. Returns the count of bytes stored (a NUL among them ends the
+ * text early). Beyond the budget the read fails with -38 (limitText). */
 static int recvLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t* pBudget,
                     const char* limitText) {
     RtxContext* pctxt = pSoapConn->pctxt;
@@ -245,7 +246,7 @@ static int recvLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t* pBudg
     }
     buf[len] = '\0';
     rtxDiagPrint(pctxt, "%s\n", buf);
-    return sawEof ? RTERR_ENDOFFILE : 0;
+    return sawEof ? RTERR_ENDOFFILE : (int)len;
 }
 
 /* recvLine for the message reader itself: a line that ended at 0xFF is
@@ -263,7 +264,8 @@ static int recvMessageLine(RtxSoapConn* pSoapConn, char* buf, int size, uint32_t
 
 int rtxSoapRecvHttpLine(RtxSoapConn* pSoapConn, char* buf, int size) {
     uint32_t budget = RTXSOAP_MAX_HEADER_BYTES;
-    return recvLine(pSoapConn, buf, size, &budget, "line longer than 65536 bytes");
+    int stat = recvLine(pSoapConn, buf, size, &budget, "line longer than 65536 bytes");
+    return (stat < 0) ? stat : 0;
 }
 
 /* Forgets what the previous message recorded, so that nothing of one
@@ -279,9 +281,12 @@ static void clearMessageFields(RtxSoapConn* pSoapConn) {
     pSoapConn->chunked = 0;
 }
 
-/* Splits a header line at its first ":" and records it. A line without
- * ":" is passed over. */
-static int recordHeaderLine(RtxSoapConn* pSoapConn, char* line) {
+static int recordHeader(RtxSoapConn* pSoapConn, const char* name, const char* value,
+                        size_t valueLength);
+
+/* Splits a header line of length bytes at its first ":" and records it. A
+ * line without ":" is passed over. */
+static int recordHeaderLine(RtxSoapConn* pSoapConn, char* line, size_t length) {
     char* colon = strchr(line, ':');
     if (colon == nullptr)
         return 0;
@@ -289,7 +294,7 @@ static int recordHeaderLine(RtxSoapConn* pSoapConn, char* line) {
     const char* value = colon + 1;
     while (*value != '\0' && (signed char)*value <= 32)
         value++;
-    return rtxHttpParseHdr(pSoapConn, line, value);
+    return recordHeader(pSoapConn, line, value, length - (size_t)(value - line));
 }
 
 /* The number after the first blank of a start line; 0 without a blank. */
@@ -316,7 +321,7 @@ int rtxSoapRecvHttp(RtxSoapConn* pSoapConn) {
                 return LOG_RTERR(pctxt, stat);
             if (line[0] == '\0')
                 break;
-            stat = recordHeaderLine(pSoapConn, line);
+            stat = recordHeaderLine(pSoapConn, line, (size_t)stat);
             if (stat < 0)
                 return LOG_RTERR(pctxt, stat);
         }
@@ -358,10 +363,22 @@ static bool parseContentLength(const char* value, uint32_t* pLength, bool* pTooL
     return true;
 }
 
-int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value) {
+/* True when a header value holds a control character other than TAB (NUL
+ * and DEL included), which no header value may hold. */
+static bool hasControlChar(const char* value, size_t length) {
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)value[i];
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+/* Records one header whose value is valueLength bytes long (a NUL among
+ * them cuts the text that is kept). */
+static int recordHeader(RtxSoapConn* pSoapConn, const char* name, const char* value,
+                        size_t valueLength) {
     RtxContext* pctxt = pSoapConn->pctxt;
-    if (name == nullptr || value == nullptr)
-        return 0;
 
     if (rtxHttpTagCmp(name, "Host") == 0) {
         static const char prefix[] = "http://";
@@ -385,6 +402,10 @@ int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value)
         if (strcmp(value, "chunked") == 0)
             pSoapConn->chunked = 1;
     } else if (rtxHttpTagCmp(name, "SOAPAction") == 0) {
+        /* The value goes back out in the reply's header block: a control
+         * character would reach the client's header parser or terminal. */
+        if (hasControlChar(value, valueLength))
+            return LOG_HTTPERR(pctxt, "control character in the SOAPAction value");
         char* action = rtxUTF8Strdup(pctxt, value);
         if (action == nullptr)
             return LOG_HTTPERR(pctxt, "no memory for the SOAPAction value");
@@ -392,6 +413,12 @@ int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value)
         pSoapConn->soapAction = action;
     }
     return 0;
+}
+
+int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value) {
+    if (name == nullptr || value == nullptr)
+        return 0;
+    return recordHeader(pSoapConn, name, value, strlen(value));
 }
 
 static int foldCase(char c) {

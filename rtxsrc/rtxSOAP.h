@@ -63,7 +63,8 @@ int rtxSoapConnect(RtxSoapConn* pSoapConn);
  * Host, Content-Length, Transfer-Encoding and SOAPAction headers; the fields
  * of the previous message are cleared first. Status-100 blocks are passed
  * over. Returns 0 for status 0 (a request), 200, 400 or 500; -38 for any
- * other status ("HTTP error: <status>") or an exceeded limit. */
+ * other status ("HTTP error: <status>"), an exceeded limit or a header
+ * that rtxHttpParseHdr refuses (a NUL counts as a control character). */
 int rtxSoapRecvHttp(RtxSoapConn* pSoapConn);
 
 /* Reads the body into a NUL-terminated buffer. With *ppBuf null a buffer is
@@ -81,7 +82,8 @@ int rtxSoapRecvHttpLine(RtxSoapConn* pSoapConn, char* buf, int size);
 
 /* Records one header when its name is a known one. A null value (a line
  * without ":") records nothing. Returns 0 or -38 (malformed or too large
- * Content-Length, or no memory for a copy). */
+ * Content-Length, a SOAPAction value holding a control character other
+ * than TAB, which the reply would carry back, or no memory for a copy). */
 int rtxHttpParseHdr(RtxSoapConn* pSoapConn, const char* name, const char* value);
 
 /* Matches a header name (ending at NUL or '"') against a pattern: ASCII

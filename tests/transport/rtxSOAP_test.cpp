@@ -685,6 +685,11 @@ TEST(HttpBufferedRead, SameResultHoweverTheInputArrives) {
         {"end of input after a message", head + "\r\n", 2, RTERR_READERR},
         {"header block over the limit", head + std::string(70000, 'h') + "\r\n\r\n", 1,
          RTERR_HTTPERR},
+        {"ESC in the SOAPAction value", head + "SOAPAction: \"#x\x1b\"\r\n\r\n", 1, RTERR_HTTPERR},
+        {"NUL in the SOAPAction value",
+         head + "SOAPAction: \"#x\"" + std::string(1, '\0') + "X\r\n\r\n", 1, RTERR_HTTPERR},
+        {"NUL in a header that is not carried back",
+         head + "X-A: " + std::string(1, '\0') + "\r\nSOAPAction: \"#x\"\r\n\r\n", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
