@@ -291,6 +291,90 @@ int rtxSocketRecv(RtxSocket socket, uint8_t* pbuf, uint32_t size) {
     return (int)len;
 }
 
+/* How long a call may wait for the socket now: the time left before the
+ * deadline, at most the per-call limit; 0 once the deadline has passed. */
+static int waitMillis(int64_t deadlineMs) {
+    int64_t left = deadlineMs - rtxMonotonicMs();
+    if (left <= 0)
+        return 0;
+    const int64_t perCall = (int64_t)RTXSOCKET_IO_TIMEOUT_SEC * 1000;
+    return (int)((left < perCall) ? left : perCall);
+}
+
+/* Waits until the socket is ready for events (or has an error or end the
+ * next call will see). False when the wait ran out (errno ETIMEDOUT) or
+ * failed. */
+static bool waitReady(RtxSocket socket, short events, int64_t deadlineMs) {
+    for (;;) {
+        int millis = waitMillis(deadlineMs);
+        if (millis == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        struct pollfd pfd;
+        pfd.fd = socket;
+        pfd.events = events;
+        pfd.revents = 0;
+        int ready = poll(&pfd, 1, millis);
+        if (ready > 0)
+            return true;
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+int rtxSocketSendBy(RtxSocket socket, const uint8_t* pdata, uint32_t nbytes, int64_t deadlineMs) {
+    if (deadlineMs == 0)
+        return rtxSocketSend(socket, pdata, nbytes);
+    /* Never blocks in send: every wait for room is one bounded poll. */
+    uint32_t sent = 0;
+    bool inTime = (waitMillis(deadlineMs) > 0);
+    if (!inTime)
+        errno = ETIMEDOUT;
+    while (inTime && sent < nbytes) {
+        ssize_t len = send(socket, pdata + sent, nbytes - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (len > 0) {
+            sent += (uint32_t)len;
+        } else if (len < 0 && errno == EINTR) {
+            continue;
+        } else if (len < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            inTime = waitReady(socket, POLLOUT, deadlineMs);
+        } else {
+            break;
+        }
+    }
+    if (sent == nbytes)
+        return 0;
+    perror("send");
+    return RTERR_INVSOCKET;
+}
+
+int rtxSocketRecvBy(RtxSocket socket, uint8_t* pbuf, uint32_t size, int64_t deadlineMs) {
+    if (deadlineMs == 0)
+        return rtxSocketRecv(socket, pbuf, size);
+    size_t want = (size > (uint32_t)INT_MAX) ? (size_t)INT_MAX : size;
+    /* What has arrived is taken without a wait; a wait is one bounded
+     * poll, never a blocking receive. */
+    bool inTime = (waitMillis(deadlineMs) > 0);
+    if (!inTime)
+        errno = ETIMEDOUT;
+    while (inTime) {
+        ssize_t len = recv(socket, pbuf, want, MSG_DONTWAIT);
+        if (len >= 0)
+            return (int)len;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            inTime = waitReady(socket, POLLIN, deadlineMs);
+        else if (errno != EINTR)
+            break;
+    }
+    perror("recv");
+    return RTERR_INVSOCKET;
+}
+
 /* Reads one number as "%d" does: blanks, an optional sign, digits. Values
  * beyond 999 are held at 1000 so that nothing overflows. */
 static bool scanDecimal(const char*& p, int& value) {

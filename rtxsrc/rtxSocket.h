@@ -8,9 +8,10 @@
  * On Linux the layer works over POSIX sockets: rtxSocketsInit loads nothing.
  * Sends loop until every byte is out (retrying EINTR) and never raise
  * SIGPIPE; accepted sockets get 30-second receive and send time limits, so
- * a silent peer shows as an ordinary read or write failure; accepted and
- * connected sockets send without delay (TCP_NODELAY). Descriptor 0 is a
- * valid socket; -1 stands for none. */
+ * a silent peer shows as an ordinary read or write failure (the calls with
+ * a deadline, rtxSocketRecvBy and rtxSocketSendBy, keep the same limit per
+ * wait on any socket); accepted and connected sockets send without delay
+ * (TCP_NODELAY). Descriptor 0 is a valid socket; -1 stands for none. */
 #ifndef RTXSOCKET_H
 #define RTXSOCKET_H
 
@@ -58,6 +59,16 @@ int rtxSocketSend(RtxSocket socket, const uint8_t* pdata, uint32_t nbytes);
 /* Receives up to size bytes. Returns the count (0: the peer has closed) or
  * -32 (also when the receive time limit expired). */
 int rtxSocketRecv(RtxSocket socket, uint8_t* pbuf, uint32_t size);
+
+/* rtxSocketSend and rtxSocketRecv with a deadline: deadlineMs is a time of
+ * rtxMonotonicMs (rtxClock.h), 0 for none (then they are the plain calls).
+ * A call waits for the socket at most the time left before the deadline,
+ * and at most RTXSOCKET_IO_TIMEOUT_SEC at a time, whatever time limits the
+ * socket has; once the deadline has passed it fails at once. A send goes
+ * on while the peer takes bytes, up to the deadline. Returns as the plain
+ * calls do; a wait that runs out is -32 (perror text: timed out). */
+int rtxSocketSendBy(RtxSocket socket, const uint8_t* pdata, uint32_t nbytes, int64_t deadlineMs);
+int rtxSocketRecvBy(RtxSocket socket, uint8_t* pbuf, uint32_t size, int64_t deadlineMs);
 
 /* Dotted text to address. Returns 0 or -20. */
 int rtxSocketStrToAddr(const char* pIPAddrStr, uint32_t* pIPAddr /* OUT */);

@@ -17,16 +17,9 @@ static RtxSocketStreamDesc* sockDesc(RtxStream* pStream, uint16_t needFlag) {
     return (RtxSocketStreamDesc*)pStream->extra;
 }
 
-/* True when the stream's exchange time limit has passed. */
-static bool timeIsUp(const RtxSocketStreamDesc* pDesc) {
-    return pDesc->deadlineMs != 0 && rtxMonotonicMs() > pDesc->deadlineMs;
-}
-
-/* One receive, refused once the exchange time limit has passed. */
+/* One receive, waiting at most the time left of the exchange. */
 static int recvInTime(RtxSocketStreamDesc* pDesc, uint8_t* pbuf, uint32_t count) {
-    if (timeIsUp(pDesc))
-        return RTERR_INVSOCKET;
-    return rtxSocketRecv(pDesc->socket, pbuf, count);
+    return rtxSocketRecvBy(pDesc->socket, pbuf, count, pDesc->deadlineMs);
 }
 
 /* Hands out up to count bytes received ahead (into pbuf, or nowhere when
@@ -69,19 +62,9 @@ static int socketWrite(RtxStream* pStream, const uint8_t* data, uint32_t count) 
     RtxSocketStreamDesc* pDesc = sockDesc(pStream, RTXSTRM_OUTPUT);
     if (pDesc == nullptr)
         return RTERR_INVPARAM;
-    /* Pieces of 64 KiB, so that a peer reading just fast enough to pass the
-     * per-call limit still meets the exchange limit. */
-    const uint32_t piece = 65536;
-    for (uint32_t done = 0; done < count;) {
-        if (timeIsUp(pDesc))
-            return RTERR_INVSOCKET;
-        uint32_t n = (count - done < piece) ? count - done : piece;
-        int stat = rtxSocketSend(pDesc->socket, data + done, n);
-        if (stat < 0)
-            return stat;
-        done += n;
-    }
-    return 0;
+    /* A peer that reads just fast enough to pass the per-call limit still
+     * meets the exchange's deadline. */
+    return rtxSocketSendBy(pDesc->socket, data, count, pDesc->deadlineMs);
 }
 
 static int socketFlush(RtxStream* pStream) {

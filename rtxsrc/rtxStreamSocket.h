@@ -18,7 +18,7 @@ typedef struct RtxSocketStreamDesc {
     RtxContext* pctxt;
     RtxSocket socket;
     OSBOOL ownsSocket;  /* 1: closing the stream closes the socket */
-    int64_t deadlineMs; /* monotonic time after which reads and writes fail; 0 = none */
+    int64_t deadlineMs; /* rtxMonotonicMs time that ends the exchange; 0 = none */
     uint8_t* recvBuf;   /* bytes received ahead of the reader (context heap, saved); or null */
     uint32_t recvPos;   /* next unread byte in recvBuf */
     uint32_t recvEnd;   /* just past the last received byte in recvBuf */
@@ -30,7 +30,9 @@ typedef struct RtxSocketStreamDesc {
 
 /* Time limit of one whole exchange on an accepted connection (request and
  * reply). The per-call socket limits stop a silent client; this one stops a
- * client that trickles a byte just often enough to pass them. */
+ * client that trickles a byte just often enough to pass them. It is a
+ * deadline: every receive and send of the stream waits at most the time
+ * left (rtxSocketRecvBy, rtxSocketSendBy). */
 #define RTXSOCKET_EXCHANGE_LIMIT_SEC 120
 
 /* Turns the context's stream into a socket stream over socket with the
@@ -42,9 +44,10 @@ int rtxStreamSocketAttach(RtxContext* pctxt, RtxSocket socket, uint16_t flags);
  * status. */
 int rtxStreamSocketCreateWriter(RtxContext* pctxt, const char* host, int port);
 
-/* Sets the time limit of the attached socket stream: after seconds from now
- * every read, skip and write fails with -32 (0 removes the limit). Returns 0,
- * or -20 when no socket stream is attached. */
+/* Sets the time limit of the attached socket stream: no read, skip or write
+ * waits past seconds from now, and after that time each fails with -32 at
+ * once (0 removes the limit). Returns 0, or -20 when no socket stream is
+ * attached. */
 int rtxStreamSocketSetTimeLimit(RtxContext* pctxt, uint32_t seconds);
 
 /* Closes the socket stream's socket, then the context's stream. */

@@ -235,6 +235,77 @@ TEST(ServerRefusals, FailedEncodeLeavesNoElementPathToTheNextListing) {
     EXPECT_EQ(std::string::npos, listing.find("Element name:")) << listing;
 }
 
+/* The reply carries the request's SOAPAction value back in its header
+ * block, so a value holding a control character other than TAB is refused
+ * wherever the character stands; the next request is answered. CR ends
+ * the stored line, and what the header parser passes over before a value
+ * is not carried back. Headers that the reply does not carry back are not
+ * examined. */
+TEST(ServerRefusals, ControlCharacterInAReflectedHeaderIsRefused) {
+    const std::string body =
+        envelope(echoElement("IntElement", "<ex:intElement>+42</ex:intElement>"));
+    const std::string action = soapActionOf("IntElement");
+    /* The characters follow the value's closing quote, which ends the test name. */
+    struct Case {
+        std::string id;
+        std::string headers;   /* header lines besides Host and Content-Length */
+        std::string reflected; /* the reply's SOAPAction; empty: refused */
+    };
+    std::vector<Case> cases = {
+        {"ESC and VT, as a hostile client sent them",
+         "SOAPAction: " + action + "\x1b[31m\vX-Injected: 1\r\n", ""},
+        {"NUL", "SOAPAction: " + action + std::string(1, '\0') + "X\r\n", ""},
+        {"DEL", "SOAPAction: " + action + "\x7f\r\n", ""},
+        {"TAB is a blank", "SOAPAction: " + action + "\t;x\r\n", action + "\t;x"},
+        {"CR ends the line", "SOAPAction: " + action + "\rX-Injected: 1\r\n", action},
+        {"passed over before the value", "SOAPAction:\x1b\x01 " + action + "\r\n", action},
+        {"octets of UTF-8", "SOAPAction: " + action + "\xc3\xa9\r\n", action + "\xc3\xa9"},
+        {"in a header not carried back", "X-Note: a\x1b[31mb\r\nSOAPAction: " + action + "\r\n",
+         action},
+    };
+    for (int c : {0x01, 0x07, 0x08, 0x0C, 0x1F})
+        cases.push_back({"control " + std::to_string(c),
+                         "SOAPAction: " + action + std::string(1, (char)c) + "\r\n", ""});
+
+    ServerProcess server;
+    ASSERT_TRUE(server.running());
+    const std::string refusal = "HTTP error: control character in the SOAPAction value\n";
+    size_t refusals = 0;
+    auto listed = [&server, &refusal] {
+        std::string out = server.output();
+        size_t n = 0;
+        for (size_t pos = 0; (pos = out.find(refusal, pos)) != std::string::npos; pos++)
+            n++;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string request = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers +
+                                    "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                    body;
+        HttpReply r = exchange(server.port(), request);
+        EXPECT_TRUE(r.closed);
+        if (c.reflected.empty()) {
+            EXPECT_TRUE(r.empty()) << r.raw;
+            refusals++;
+            for (int i = 0; i < 2000 && listed() < refusals; i++)
+                usleep(10000);
+            EXPECT_EQ(refusals, listed()) << server.output();
+        } else {
+            EXPECT_TRUE(isGoodReply(r)) << r.raw;
+            EXPECT_EQ(c.reflected, r.header("SOAPAction"));
+        }
+        /* Whatever was sent, the reply's head holds no control character
+         * but TAB and its line ends. */
+        const std::string head = r.raw.substr(0, r.raw.find("\r\n\r\n"));
+        for (char ch : head)
+            EXPECT_FALSE(((unsigned char)ch < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') ||
+                         ch == 0x7f)
+                << (int)ch;
+        EXPECT_TRUE(isGoodReply(exchange(server.port(), goodRequest())));
+    }
+}
+
 TEST(ServerRefusals, RecordOfAnEarlierRequestNeverReachesAReply) {
     ServerProcess server;
     ASSERT_TRUE(server.running());
@@ -407,6 +478,54 @@ TEST(ServerHostile, SilentClientDoesNotStopTheNextOnceItsLimitPasses) {
     close(silent);
     EXPECT_TRUE(closed);
     EXPECT_EQ("", got);
+}
+
+/* The exchange limit is a deadline: a client that sends one byte per
+ * period, always within the per-receive limit, holds the server's only
+ * slot for the limit and no longer (a receive that waited a whole period
+ * past it would free the slot up to a period later). The next client is
+ * answered. The head is cut from lent input, the body read by length: both
+ * ways of receiving are bounded. */
+TEST(ServerHostile, TricklingClientIsDroppedAtTheExchangeDeadline) {
+    constexpr int kLimitSec = 2;
+    constexpr int kPeriodMs = 1800;
+    const std::string request = goodRequest();
+    const size_t bodyAt = request.find("\r\n\r\n") + 4;
+    struct Case {
+        const char* id;
+        size_t sentAtOnce; /* bytes sent at once before the trickle */
+    };
+    const Case cases[] = {{"head trickled", 0}, {"body trickled", bodyAt}};
+    ServerProcess server({}, {"ECHO_SERVER_TIME_LIMIT_SEC=" + std::to_string(kLimitSec)});
+    ASSERT_TRUE(server.running());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        int fd = connectLoopback(server.port());
+        ASSERT_GE(fd, 0);
+        auto start = Clock::now();
+        ASSERT_TRUE(sendAll(fd, request.substr(0, c.sentAtOnce)));
+        bool closed = false;
+        std::string got;
+        for (size_t at = c.sentAtOnce; at < request.size() && !closed; at++) {
+            if (millisSince(start) > kSafetyMillis || !sendAll(fd, request.substr(at, 1)))
+                break;
+            struct pollfd pfd = {fd, POLLIN, 0};
+            if (poll(&pfd, 1, kPeriodMs) > 0) {
+                char buf[4096];
+                ssize_t len = read(fd, buf, sizeof(buf));
+                if (len > 0)
+                    got.append(buf, (size_t)len);
+                closed = (len <= 0);
+            }
+        }
+        long long millis = millisSince(start);
+        close(fd);
+        printf("[ trickle ] %s: dropped after %lld ms\n", c.id, millis);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ("", got);
+        EXPECT_LT(millis, kLimitSec * 1000 + kPeriodMs / 2) << "the deadline was overrun";
+        EXPECT_TRUE(isGoodReply(exchange(server.port(), goodRequest())));
+    }
 }
 
 TEST(ServerHostile, MemoryStaysFlatOverManyRequests) {

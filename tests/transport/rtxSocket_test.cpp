@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -397,6 +399,80 @@ TEST_F(SocketStreamFixture, ExchangeTimeLimitEndsATrickle) {
     EXPECT_EQ(RTERR_INVSOCKET, rtxStreamWrite(&ctx, (const uint8_t*)"late", 4));
     shutdown(sp.near, SHUT_RDWR);
     trickle.join();
+}
+
+/* The exchange limit is a deadline: a peer that does just enough to pass
+ * every per-call wait (a byte per period to a reader, a small read per
+ * period from a writer) cannot keep an operation of the stream waiting
+ * past it. Each wait here is at most the time left, so the operation
+ * fails with -32 at the deadline; a wait of a whole period that began
+ * before it would end a period later. Each peer gives up after a few
+ * periods (bounded), where an operation without the deadline would end. */
+TEST(rtxStreamSocket, ExchangeDeadlineBoundsEveryWait) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kLimitSec = 1;
+    constexpr int kPeriodMs = 2500;
+    constexpr int kPeriods = 4;
+    enum Peer { TRICKLES, READS_SLOWLY };
+    struct Case {
+        const char* id;
+        Peer peer;
+        std::function<int(RtxContext*)> op;
+    };
+    const Case cases[] = {
+        {"blocking read", TRICKLES,
+         [](RtxContext* pctxt) {
+             uint8_t buf[100];
+             return rtxStreamBlockingRead(pctxt, buf, sizeof(buf));
+         }},
+        {"skip", TRICKLES, [](RtxContext* pctxt) { return rtxStreamSkip(pctxt, 100); }},
+        {"read of what is lent", TRICKLES,
+         [](RtxContext* pctxt) {
+             for (int i = 0; i < 100; i++) {
+                 const uint8_t* lent = nullptr;
+                 int n = rtxStreamPeek(pctxt, &lent);
+                 if (n <= 0)
+                     return n;
+                 rtxStreamSkip(pctxt, (uint32_t)n);
+             }
+             return 0;
+         }},
+        {"write", READS_SLOWLY,
+         [](RtxContext* pctxt) {
+             std::string big(8 << 20, 'w');
+             return rtxStreamWrite(pctxt, (const uint8_t*)big.data(), (uint32_t)big.size());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SocketPair sp;
+        TestContext ctx;
+        ASSERT_EQ(0, rtxStreamSocketAttach(&ctx, sp.near, RTXSTRM_INPUT | RTXSTRM_OUTPUT));
+        std::atomic<bool> stop{false};
+        std::thread peer([&] {
+            char buf[1024];
+            for (int i = 0; i < kPeriods && !stop; i++) {
+                bool alive = (c.peer == TRICKLES) ? send(sp.far, "x", 1, MSG_NOSIGNAL) == 1
+                                                  : recv(sp.far, buf, sizeof(buf), 0) > 0;
+                if (!alive)
+                    break;
+                for (int ms = 0; ms < kPeriodMs && !stop; ms += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            shutdown(sp.far, SHUT_RDWR); /* without the deadline the operation ends here */
+        });
+        auto start = Clock::now();
+        ASSERT_EQ(0, rtxStreamSocketSetTimeLimit(&ctx, kLimitSec));
+        int stat = c.op(&ctx);
+        long long millis =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        stop = true;
+        peer.join();
+        EXPECT_EQ(RTERR_INVSOCKET, stat);
+        EXPECT_GE(millis, kLimitSec * 1000 - 50);
+        EXPECT_LT(millis, kLimitSec * 1000 + kPeriodMs / 2) << "the deadline was overrun";
+        rtxStreamClose(&ctx);
+    }
 }
 
 TEST(rtxStreamSocket, TimeLimitNeedsASocketStream) {
