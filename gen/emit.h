@@ -21,7 +21,8 @@
  * the generated modules that module links. `echogen --list` then tells
  * CMake the new files and the build compiles them as one static library
  * per module. Large modules print their functions through a
- * SourceSplitter so that they come out as several translation units. A
+ * SourceSplitter so that they come out as several translation units,
+ * whose lines generateModules numbers on as one text per module. A
  * count an emitter derives is checked with checkCounts() (layout.h). */
 #ifndef ECHOGEN_EMIT_H
 #define ECHOGEN_EMIT_H
@@ -59,6 +60,25 @@ struct Emitter {
 /* Every emitter, in the order echogen runs them; the records first. The
  * model's module name (examplesWSDL) is the stem of every module name. */
 std::vector<Emitter> emitters(const Model& model);
+
+/* A generated file and the module it goes into. */
+struct ModuleFile {
+    std::string module;
+    GeneratedFile file;
+};
+
+/* Runs every emitter: its files in order, each with its module, the source
+ * files of each module numbered on (numberModuleLines). Throws ModelError
+ * when two emitters write one file name. */
+std::vector<ModuleFile> generateModules(const Model& model, const Schema& schema,
+                                        const EmitOptions& options);
+
+/* A module's error entries name its module text and the line: so that an
+ * entry names one place, the module's source (.cpp) files count their
+ * lines on as one text, in the order given. Each gets two lines on top: a
+ * comment naming the lines it holds, then a #line directive that numbers
+ * its own third line on from the last line of the file before it. */
+void numberModuleLines(std::vector<ModuleFile>& files);
 
 /* Collects a module's top-level pieces (functions, tables) into source
  * files of at most `piecesPerFile` pieces each, named <stem>_1.cpp,

@@ -2,7 +2,12 @@
  * splitter they share. */
 #include "emit.h"
 
+#include "model.h"
 #include "names.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace echogen {
 
@@ -16,6 +21,48 @@ std::vector<Emitter> emitters(const Model& model) {
         {printerModule(records), {}, emitPrinters},
         {testTableModule(), {decoderModule(records), encoderModule(records)}, emitTestTable},
     };
+}
+
+std::vector<ModuleFile> generateModules(const Model& model, const Schema& schema,
+                                        const EmitOptions& options) {
+    std::vector<ModuleFile> out;
+    std::set<std::string> names;
+    for (const Emitter& e : emitters(model)) {
+        for (GeneratedFile& f : e.emit(schema, options)) {
+            if (!names.insert(f.name).second) {
+                throw ModelError("echogen: two emitters write " + f.name);
+            }
+            out.push_back({e.module, std::move(f)});
+        }
+    }
+    numberModuleLines(out);
+    return out;
+}
+
+void numberModuleLines(std::vector<ModuleFile>& files) {
+    const std::string source = ".cpp";
+    std::map<std::string, long> linesBefore; /* by module */
+    for (ModuleFile& f : files) {
+        const std::string& name = f.file.name;
+        if (name.size() < source.size() ||
+            name.compare(name.size() - source.size(), source.size(), source) != 0) {
+            continue;
+        }
+        const std::string& text = f.file.text;
+        long own = 2 + (long)std::count(text.begin(), text.end(), '\n');
+        if (!text.empty() && text.back() != '\n') {
+            own++;
+        }
+        long& before = linesBefore[f.module];
+        f.file.text = format("/* Lines $first$ to $last$ of $module$ in its error listings. */\n"
+                             "#line $next$\n",
+                             {{"first", std::to_string(before + 1)},
+                              {"last", std::to_string(before + own)},
+                              {"module", f.module},
+                              {"next", std::to_string(before + 3)}}) +
+                      text;
+        before += own;
+    }
 }
 
 std::string baseName(const std::string& path) {

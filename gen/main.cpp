@@ -19,34 +19,28 @@
 
 namespace {
 
-struct Output {
-    std::string module;
-    echogen::GeneratedFile file;
-};
-
-/* Runs every emitter; each file is written into its emitter's module. */
-std::vector<Output> runEmitters(const echogen::Model& model, const echogen::Schema& schema,
-                                const echogen::EmitOptions& options, std::string& listing) {
-    std::vector<Output> out;
+/* The listing of --list: "module <name> <dep>..." before a module's first
+ * file, then "file <module> <name>" for each of its files. */
+std::string listModules(const echogen::Model& model,
+                        const std::vector<echogen::ModuleFile>& files) {
+    std::string listing;
     std::set<std::string> modules;
-    std::set<std::string> names;
-    for (const echogen::Emitter& e : echogen::emitters(model)) {
-        if (modules.insert(e.module).second) {
-            listing += "module " + e.module;
-            for (const std::string& dep : e.deps) {
-                listing += " " + dep;
+    for (const echogen::ModuleFile& f : files) {
+        if (modules.insert(f.module).second) {
+            listing += "module " + f.module;
+            for (const echogen::Emitter& e : echogen::emitters(model)) {
+                if (e.module == f.module) {
+                    for (const std::string& dep : e.deps) {
+                        listing += " " + dep;
+                    }
+                    break;
+                }
             }
             listing += "\n";
         }
-        for (echogen::GeneratedFile& f : e.emit(schema, options)) {
-            if (!names.insert(f.name).second) {
-                throw echogen::ModelError("echogen: two emitters write " + f.name);
-            }
-            listing += "file " + e.module + " " + f.name + "\n";
-            out.push_back({e.module, std::move(f)});
-        }
+        listing += "file " + f.module + " " + f.file.name + "\n";
     }
-    return out;
+    return listing;
 }
 
 } // namespace
@@ -71,15 +65,14 @@ int main(int argc, char** argv) {
     try {
         echogen::Model model = echogen::parseModelFile(modelPath);
         echogen::Schema schema = echogen::analyze(model);
-        std::string listing;
-        std::vector<Output> outputs = runEmitters(model, schema, options, listing);
+        std::vector<echogen::ModuleFile> outputs = echogen::generateModules(model, schema, options);
         echogen::checkNoUnknownCounts(schema);
         if (list) {
-            std::fputs(listing.c_str(), stdout);
+            std::fputs(listModules(model, outputs).c_str(), stdout);
             return 0;
         }
         const std::string outDir = argv[first + 1];
-        for (const Output& o : outputs) {
+        for (const echogen::ModuleFile& o : outputs) {
             std::string path = outDir + "/" + o.file.name;
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out << o.file.text;

@@ -6,14 +6,14 @@
 // entry, looked up in the generated source) and the record.
 #include "decTestUtil.h"
 
+#include "../genSourceLines.h"
+
 #include "rtxError.h"
 #include "rtxMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -78,24 +78,9 @@ Outcome decode(const std::string& doc, uint32_t maxRead, int (*decoder)(RtxConte
     return o;
 }
 
-// The generated source lines of the message decoders, by file.
-std::vector<std::vector<std::string>>& generatedSources() {
-    static std::vector<std::vector<std::string>> files = [] {
-        std::vector<std::vector<std::string>> out;
-        for (int i = 1;; i++) {
-            std::ifstream in(std::string(RT_GEN_DIR) + "/examplesWSDLDecMsg_" + std::to_string(i) +
-                             ".cpp");
-            if (!in) {
-                break;
-            }
-            std::vector<std::string> lines;
-            for (std::string line; std::getline(in, line);) {
-                lines.push_back(line);
-            }
-            out.push_back(lines);
-        }
-        return out;
-    }();
+// The generated sources of the message decoders, numbered as listed.
+const std::vector<RtGenSource>& generatedSources() {
+    static const std::vector<RtGenSource> files = rtGenSources(RT_GEN_DIR, {"examplesWSDLDecMsg"});
     return files;
 }
 
@@ -104,7 +89,8 @@ std::vector<std::vector<std::string>>& generatedSources() {
 // statement above it that sets the status (the call whose status it
 // passes on). "" when the line is not an error entry of that function.
 std::string callSiteOf(const std::string& function, int line) {
-    for (const std::vector<std::string>& lines : generatedSources()) {
+    for (const RtGenSource& file : generatedSources()) {
+        const std::vector<std::string>& lines = file.lines;
         size_t begin = 0;
         while (begin < lines.size() && lines[begin].find("int " + function + "(") != 0) {
             begin++;
@@ -116,8 +102,9 @@ std::string callSiteOf(const std::string& function, int line) {
         while (end < lines.size() && lines[end] != "}") {
             end++;
         }
-        size_t at = static_cast<size_t>(line) - 1;
-        if (line < 1 || at <= begin || at >= end ||
+        long listedAt = file.indexOf(line);
+        size_t at = static_cast<size_t>(listedAt);
+        if (listedAt < 0 || at <= begin || at >= end ||
             lines[at].find("LOG_RTERR") == std::string::npos) {
             return "";
         }

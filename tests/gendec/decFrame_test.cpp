@@ -4,8 +4,9 @@
 // path), each case in one piece and one byte per read.
 #include "decTestUtil.h"
 
+#include "../genSourceLines.h"
+
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -166,20 +167,11 @@ TEST(DecFrame, MissingAndUnexpectedElementsAtRequiredPositions) {
 
 namespace {
 
-// Line `line` (from 1) of a generated decoder source, for every source.
-std::vector<std::string> generatedLines(int line) {
-    std::vector<std::string> out;
-    for (int n = 1;; n++) {
-        std::ifstream in(std::string(RT_GEN_DIR) + "/examplesWSDLDec_" + std::to_string(n) +
-                         ".cpp");
-        if (!in)
-            break;
-        std::string text;
-        for (int i = 0; i < line && std::getline(in, text); i++) {
-        }
-        out.push_back(text);
-    }
-    return out;
+// The generated decoder line that an error entry's line names.
+std::string listedLine(int line) {
+    static const std::vector<RtGenSource> files =
+        rtGenSources(RT_GEN_DIR, {"examplesWSDLDec", "examplesWSDLDecMsg"});
+    return rtGenListedLine(files, line);
 }
 
 // Error entries name the generated call site: the innermost entry of a
@@ -197,11 +189,8 @@ TEST(DecFrame, ErrorEntriesCarryTheLinesOfTheirCallSites) {
     for (int i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
         EXPECT_STREQ("examplesWSDLDec", e->stack[i].module);
-        std::vector<std::string> lines = generatedLines(e->stack[i].line);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(wants[i]) != std::string::npos;
-        }));
+        EXPECT_NE(std::string::npos, listedLine(e->stack[i].line).find(wants[i]))
+            << "listed line: " << listedLine(e->stack[i].line);
     }
 }
 

@@ -4,8 +4,9 @@
  * the error passes, and the unfinished document left in the buffer. */
 #include "encSupport.h"
 
+#include "../genSourceLines.h"
+
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -180,31 +181,10 @@ TEST_F(GenEncFailureTest, FailedRoomCheckIsANewBufferOverflow) {
 
 namespace {
 
-/* Line n (from 1) of every generated encoder source. */
-std::vector<std::string> generatedLines(int n) {
-    std::vector<std::string> lines;
-    for (int file = 1;; file++) {
-        std::ifstream in(std::string(RT_GEN_DIR) + "/examplesWSDLEnc_" + std::to_string(file) +
-                         ".cpp");
-        if (!in) {
-            return lines;
-        }
-        std::string line;
-        for (int i = 1; std::getline(in, line); i++) {
-            if (i == n) {
-                lines.push_back(line);
-            }
-        }
-    }
-}
-
-bool someLineHas(int n, const std::string& what) {
-    for (const std::string& line : generatedLines(n)) {
-        if (line.find(what) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+/* The generated encoder line that an error entry's line names. */
+std::string listedLine(int n) {
+    static const std::vector<RtGenSource> files = rtGenSources(RT_GEN_DIR, {"examplesWSDLEnc"});
+    return rtGenListedLine(files, n);
 }
 
 } // namespace
@@ -225,6 +205,9 @@ TEST_F(GenEncFailureTest, EntriesNameTheGeneratedLines) {
         }
     }
     ASSERT_EQ(2u, lines.size()) << listing();
-    EXPECT_TRUE(someLineHas(lines[0], "ENC_CALL(XmlET_echoNonPositiveIntegerElement_ELEM("));
-    EXPECT_TRUE(someLineHas(lines[1], "return ENC_NEW(RTERR_CONSVIO);"));
+    EXPECT_NE(std::string::npos,
+              listedLine(lines[0]).find("ENC_CALL(XmlET_echoNonPositiveIntegerElement_ELEM("))
+        << listedLine(lines[0]);
+    EXPECT_NE(std::string::npos, listedLine(lines[1]).find("return ENC_NEW(RTERR_CONSVIO);"))
+        << listedLine(lines[1]);
 }
