@@ -480,9 +480,9 @@ TEST(DecBuiltin, AttributeRangeAndValueErrors) {
          0},
         {"stringAttribute",
          DECODE(StringAttribute),
-         "u:string='x'",
+         "u:string='x'", /* no declaration: the reader refuses it, naming the element */
          -33,
-         {"StringAttribute", "u:string"},
+         {"stringAttribute", "u:string"},
          0},
     };
     for (const Case& c : cases) {

@@ -225,9 +225,9 @@ TEST(PullDecText, RawCopies) {
         {"elem nested", "<w><e><f>x</f><!--c--></e></w>", true, 0, "<e><f>x</f><!--c--></e>"},
         {"elem early end", "<w><e><f>", true, XML_E_UNEXPEOF, nullptr},
         /* Markup whose prefix nothing declares is refused. */
-        {"undeclared attribute prefix", "<w><p q:a=\"1\"/></w>", false, RTERR_BADVALUE, nullptr},
+        {"undeclared attribute prefix", "<w><p q:a=\"1\"/></w>", false, RTERR_INVATTR, nullptr},
         {"undeclared element prefix", "<w>x<q:p/></w>", false, RTERR_BADVALUE, nullptr},
-        {"elem undeclared nested prefix", "<w><e><f q:a=\"1\"/></e></w>", true, RTERR_BADVALUE,
+        {"elem undeclared nested prefix", "<w><e><f q:a=\"1\"/></e></w>", true, RTERR_INVATTR,
          nullptr},
         {"prefix declared inside", "<w><p xmlns:q=\"urn:q\" q:a=\"1\"><q:c/></p></w>", false, 0,
          "<p xmlns:q=\"urn:q\" q:a=\"1\"><q:c/></p>"},
@@ -310,13 +310,15 @@ bool nsWellFormed(const std::string& text) {
 /* The reader takes markup that breaks the namespace constraints, and some
  * that is not even well-formed ("]]>" in text, attributes without white
  * space between them, a declaration inside content); a copy goes out as
- * written, so it refuses such content (-14), exactly where libxml2 finds
+ * written, so it refuses such content (-14, or the reader's own refusal of
+ * a prefix declared twice on one tag, -203), exactly where libxml2 finds
  * the input itself not namespace-well-formed. */
 TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
     struct Case {
         const char* id;
         std::string doc;   /* the copy is w's content */
         const char* value; /* null: refused */
+        int status = RTERR_BADVALUE;
     };
     std::string many = "<w><p";
     for (int i = 0; i < 40; i++)
@@ -324,8 +326,10 @@ TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
     const std::string manyOut = many.substr(3) + "/>";
     const std::vector<Case> cases = {
         {"attribute twice", "<w><p a=\"1\" a=\"2\"/></w>", nullptr},
-        {"declaration twice", "<w><p xmlns:q=\"urn:q\" xmlns:q=\"urn:q\"/></w>", nullptr},
-        {"default declaration twice", "<w><p xmlns=\"urn:q\" xmlns=\"urn:r\"/></w>", nullptr},
+        {"declaration twice", "<w><p xmlns:q=\"urn:q\" xmlns:q=\"urn:q\"/></w>", nullptr,
+         XML_E_DUPLATTR},
+        {"default declaration twice", "<w><p xmlns=\"urn:q\" xmlns=\"urn:r\"/></w>", nullptr,
+         XML_E_DUPLATTR},
         {"two prefixes of one name",
          "<w xmlns:p=\"urn:a\"><q xmlns:r=\"urn:&#97;\" p:x=\"1\" r:x=\"2\"/></w>", nullptr},
         {"one name, white space normalized",
@@ -372,7 +376,7 @@ TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
             const char* text = "x";
             int stat = rtXmlpDecAny(s.pctxt, &text);
             if (c.value == nullptr) {
-                EXPECT_EQ(RTERR_BADVALUE, stat);
+                EXPECT_EQ(c.status, stat);
                 EXPECT_EQ(nullptr, text);
                 return;
             }

@@ -549,7 +549,9 @@ TEST(PullAttr, SchemaLocationStored) {
 }
 
 TEST(PullAttr, SingleXsiAttribute) {
-    forEachReadSize("<e xsi:type=\"T\" xsi:nil=\"true\" SOAP-ENV:mu=\"1\" o=\"2\"/>",
+    forEachReadSize("<e xsi:type=\"T\" xsi:nil=\"true\" SOAP-ENV:mu=\"1\" o=\"2\" "
+                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"/>",
                     [](PullSession& s) {
                         ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "e", 0));
                         std::vector<int> results;
