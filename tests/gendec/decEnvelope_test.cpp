@@ -468,6 +468,26 @@ std::vector<EnvelopeCase> refused() {
          "Envelope.Body.echoStringElement",
          kAtEchoEnd,
          "hi"},
+        // The reader reads UTF-8 alone: another declared encoding is
+        // refused, US-ASCII only while every byte is ASCII.
+        {"declared encoding other than UTF-8",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + env(echo()),
+         -24,
+         {-24},
+         "",
+         "",
+         kAtEnvelope,
+         kNoValue},
+        {"declared US-ASCII with a byte above",
+         "<?xml version='1.0' encoding='us-ascii'?>" +
+             env("<e:echoStringElement xmlns:e=\"" + ex() +
+                 "\"><e:stringElement>h\xC3\xA9</e:stringElement></e:echoStringElement>"),
+         -24,
+         {-24},
+         "",
+         "Envelope.Body.echoStringElement.stringElement",
+         kAtElement,
+         kNoValue},
         // Not an envelope.
         {"first element Body",
          "<s:Body " + s11 + ">" + echo() + "</s:Body>",

@@ -2,6 +2,8 @@
  * memory stream in one piece and one byte per read. */
 #include "pullTestUtil.h"
 
+#include <functional>
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -165,6 +167,89 @@ TEST(PullDecText, Lists) {
                 EXPECT_EQ(0, stat);
                 EXPECT_EQ(c.second, textItems(list, xmlStr));
                 EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+            });
+        }
+    }
+}
+
+/* The pieces of one value (text runs, CDATA sections, references, text
+ * around comments and processing instructions) are one text: in collapse
+ * and list mode the blanks between two pieces separate them as blanks
+ * within one piece do, and pieces without blanks between them join. Each
+ * value is read as an int, as a collapsed string (token), as a string
+ * list (NMTOKENS) and as a list of ints (list mode); a result is the
+ * value, the items joined by "|", or "refused". */
+TEST(PullDecText, PiecesOfOneCollapsedValue) {
+    struct Case {
+        std::string content;
+        const char *asInt, *asToken, *asTokens, *asInts;
+    };
+    const std::vector<Case> cases = {
+        {"<![CDATA[4]]> 2", "refused", "4 2", "4|2", "4|2"},
+        {"<![CDATA[4]]>2", "42", "42", "42", "42"},
+        {"4 <![CDATA[2]]>", "refused", "4 2", "4|2", "4|2"},
+        {"4<![CDATA[2]]> ", "42", "42", "42", "42"},
+        {" 4<!--x--> 2 ", "refused", "4 2", "4|2", "4|2"},
+        {"4 <!--x-->2", "refused", "4 2", "4|2", "4|2"},
+        {"4<!--x-->2", "42", "42", "42", "42"},
+        {"4<?p x?>\t2", "refused", "4 2", "4|2", "4|2"},
+        {"4<!--x--> <!--y--> 2", "refused", "4 2", "4|2", "4|2"},
+        {"&#52; 2", "refused", "4 2", "4|2", "4|2"},
+        {"4&#32;<!--x-->2", "refused", "4 2", "4|2", "4|2"},
+        {"4<!--x-->&#50;", "42", "42", "42", "42"},
+        {"4 <!--x-->&#50;", "refused", "4 2", "4|2", "4|2"},
+        {" <!--x--> 4 <!--y--> ", "4", "4", "4", "4"},
+        {"a<![CDATA[b]]> c", "refused", "ab c", "ab|c", "refused"},
+        {"<![CDATA[]]> 4", "4", "4", "4", "4"},
+    };
+    typedef std::function<std::string(PullSession&)> Read;
+    const std::vector<std::pair<const char*, Read>> reads = {
+        {"int",
+         [](PullSession& s) {
+             int32_t v = 0;
+             return rtXmlpDecInt(s.pctxt, &v) == 0 ? std::to_string(v) : "refused";
+         }},
+        {"token",
+         [](PullSession& s) {
+             rtXmlpSetWhiteSpaceMode(s.pctxt, XMLRD_WS_COLLAPSE);
+             const char* text = nullptr;
+             return rtXmlpDecDynUTF8Str(s.pctxt, &text) == 0 ? std::string(text) : "refused";
+         }},
+        {"tokens",
+         [](PullSession& s) {
+             RtxDList list;
+             rtxDListInit(&list);
+             if (rtXmlpDecStrList(s.pctxt, &list) != 0)
+                 return std::string("refused");
+             std::string out;
+             for (const std::string& item : textItems(list, false))
+                 out += (out.empty() ? "" : "|") + item;
+             return out;
+         }},
+        {"ints",
+         [](PullSession& s) {
+             rtXmlpSetListMode(s.pctxt);
+             std::string out;
+             for (int guard = 0; guard < 10 && rtXmlpListHasItem(s.pctxt); guard++) {
+                 int32_t v = 0;
+                 if (rtXmlpDecInt(s.pctxt, &v) != 0)
+                     return std::string("refused");
+                 out += (out.empty() ? "" : "|") + std::to_string(v);
+             }
+             return out;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const char* want[] = {c.asInt, c.asToken, c.asTokens, c.asInts};
+        for (size_t i = 0; i < reads.size(); i++) {
+            SCOPED_TRACE(reads[i].first);
+            forEachReadSize("<w>" + c.content + "</w>", [&](PullSession& s) {
+                std::string got = reads[i].second(s);
+                EXPECT_EQ(want[i], got);
+                if (got != "refused") {
+                    EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+                }
             });
         }
     }

@@ -656,7 +656,10 @@ TEST(PullMatch, RewindInsideTextReadsTheTextAfresh) {
                                            {" 2 x\t", " 2 x\t"},
                                            {"x\r\ny", "x\ny"},
                                            {"2&gt; &quot;2", "2> \"2"},
-                                           {"1 <![CDATA[ a\n]]>", "1  a\n"}}) {
+                                           {"1 <![CDATA[ a\n]]>", "1  a\n"},
+                                           {"<![CDATA[4]]> 2", "4 2"},
+                                           {"4<!--c--> <?p?>2", "4 2"},
+                                           {"4 <![CDATA[2]]>", "4 2"}}) {
         std::string doc = std::string("<r><a>") + c.content + "</a><b>7</b></r>";
         SCOPED_TRACE(doc);
         forEachReadSize(doc, [&](PullSession& s) {
