@@ -1506,43 +1506,61 @@ inline int getCDATASymbolIndex(int b) {
     }
 }
 
-/* Sets CDATA content p[0..len) as the next chunk: 1 when it is set, 0 when
- * a chunk of one space was set in its place (the value's blanks before the
- * section; the content follows at the next call), or a failure. Content is
- * character data: refused where text is not expected. In collapse and list
- * mode the section's last bytes tell where the value stands after it. */
+/* Sets CDATA content p[0..len) as the next chunk, as written. Content is
+ * character data: refused where text is not expected. 0 or a failure. */
 int cdataChunk(RtXmlReader* r, const char* p, uint32_t len) {
-    if (len == 0) {
-        setChunk(r, p, 0);
-        return 1;
+    if (len > 0 && r->mCharsNotExpected && !r->mCDataAllowed)
+        return RD_INVSYMBOL(r);
+    r->mLastChunk = FALSE;
+    setChunk(r, p, len);
+    return 0;
+}
+
+/* Hands out the content from the mark up to end and moves the mark over
+ * what it used. As written in preserve and replace mode (and raw); in
+ * collapse and list mode the content is collapsed as text is, going on
+ * from where the value stands: a step passes over blanks, or hands out one
+ * word, or the one space that separates it from the value's word before
+ * the blanks, or (list mode) the end of an item; it may set no chunk, but
+ * it always moves on. 0 or a failure. */
+int cdataPending(RtXmlReader* r, uint32_t end) {
+    const char* p = r->mpBuf + r->mTokenMark;
+    const uint32_t len = end - (uint32_t)r->mTokenMark;
+    if (r->mRawMode || (r->mWhiteSpaceMode != XMLRD_WS_COLLAPSE && !r->mListMode) || len == 0) {
+        r->mTokenMark = (int32_t)end;
+        return cdataChunk(r, p, len);
     }
     if (r->mCharsNotExpected && !r->mCDataAllowed)
         return RD_INVSYMBOL(r);
-    if (r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode) {
-        if (r->mValueWs == VW_BLANK && !r->mListMode && !isXmlWs((uint8_t)p[0])) {
+    uint32_t k = 0;
+    if (isXmlWs((uint8_t)p[0])) {
+        while (k < len && isXmlWs((uint8_t)p[k]))
+            k++;
+        r->mTokenMark += (int32_t)k;
+        if (r->mValueWs == VW_WORD && r->mListMode) {
             r->mValueWs = VW_LEAD;
-            r->mCharBuf[0] = ' ';
-            setChunk(r, r->mCharBuf, 1);
-            return 0;
+            r->mLastChunk = TRUE; /* the item ends */
+            setChunk(r, p + k, 0);
+        } else if (r->mValueWs == VW_WORD) {
+            r->mValueWs = VW_BLANK;
         }
-        /* Blanks at the end are in the value already: none is pending. */
-        r->mValueWs = isXmlWs((uint8_t)p[len - 1]) ? VW_LEAD : VW_WORD;
+        return 0;
     }
-    setChunk(r, p, len);
-    return 1;
-}
-
-/* Hands out the content from the mark up to end; the mark moves there once
- * it is handed out. 1 (a chunk is set) or a failure. */
-int cdataPending(RtXmlReader* r, uint32_t end) {
-    int rc = cdataChunk(r, r->mpBuf + r->mTokenMark, end - (uint32_t)r->mTokenMark);
-    if (rc == 1)
-        r->mTokenMark = (int32_t)end;
-    return rc < 0 ? rc : 1;
+    if (r->mValueWs == VW_BLANK && !r->mListMode) {
+        r->mValueWs = VW_LEAD;
+        r->mCharBuf[0] = ' ';
+        return cdataChunk(r, r->mCharBuf, 1);
+    }
+    while (k < len && !isXmlWs((uint8_t)p[k]))
+        k++;
+    r->mTokenMark += (int32_t)k;
+    r->mValueWs = VW_WORD;
+    return cdataChunk(r, p, k);
 }
 
 int processCDATA(RtXmlReader* r) {
     int32_t& st = r->mTokenStates[TS_CDATA];
+    const bool collapse = !r->mRawMode && (r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode);
     if (st == 0) {
         if (r->mLevel == 0)
             return RD_INVSYMBOL(r); /* character data outside the document element */
@@ -1561,7 +1579,6 @@ int processCDATA(RtXmlReader* r) {
                 uint32_t hold = st == 9 ? 1 : st == 10 ? 2 : 0;
                 uint32_t end = r->mPos - hold;
                 if (end > (uint32_t)r->mTokenMark) {
-                    r->mLastChunk = FALSE;
                     int rc = cdataPending(r, end);
                     if (rc < 0) {
                         st = 0;
@@ -1592,9 +1609,10 @@ int processCDATA(RtXmlReader* r) {
                 b = ']';
             }
         }
-        if (st >= 8 && b == '\r') {
-            /* A line end: CR LF and a lone CR both read as one LF. */
-            int rc = 1;
+        if (st >= 8 && b == '\r' && !collapse) {
+            /* A line end: CR LF and a lone CR both read as one LF (in
+             * collapse mode a CR is a blank as any other). */
+            int rc = 0;
             if (r->mPos > (uint32_t)r->mTokenMark) {
                 rc = cdataPending(r, r->mPos);
             } else {
@@ -1622,13 +1640,18 @@ int processCDATA(RtXmlReader* r) {
             return RD_INVSYMBOL(r);
         }
         if (next < 0) {
-            int rc = cdataChunk(r, r->mpBuf + r->mTokenMark, r->mPos - 2 - (uint32_t)r->mTokenMark);
+            /* "]]>": the rest of the content is the section's last chunk
+             * (possibly empty), handed out in steps in collapse mode. */
+            const uint32_t end = r->mPos - 2;
+            int rc = cdataPending(r, end);
             if (rc < 0) {
                 st = 0;
                 return rc;
             }
-            if (rc == 0)
-                continue; /* the space first; the content at the next call */
+            if ((uint32_t)r->mTokenMark < end)
+                continue;
+            if (!eventPending(r))
+                setChunk(r, r->mpBuf + end, 0);
             r->mPos++;
             st = 0;
             return 0;

@@ -201,6 +201,10 @@ TEST(PullDecText, PiecesOfOneCollapsedValue) {
         {" <!--x--> 4 <!--y--> ", "4", "4", "4", "4"},
         {"a<![CDATA[b]]> c", "refused", "ab c", "ab|c", "refused"},
         {"<![CDATA[]]> 4", "4", "4", "4", "4"},
+        {"<![CDATA[ 4\r\n]]>", "4", "4", "4", "4"},
+        {"<![CDATA[4 2]]>", "refused", "4 2", "4|2", "4|2"},
+        {"4<![CDATA[ ]]>2", "refused", "4 2", "4|2", "4|2"},
+        {"<![CDATA[4]]><![CDATA[2 ]]> <![CDATA[ 1]]>", "refused", "42 1", "42|1", "42|1"},
     };
     typedef std::function<std::string(PullSession&)> Read;
     const std::vector<std::pair<const char*, Read>> reads = {
