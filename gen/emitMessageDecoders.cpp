@@ -7,7 +7,10 @@
  * All decoders are one template filled with the test's names: the
  * decoder walks the SOAP envelope (1.1 or 1.2, the two alike), passes over
  * a Header without child elements, finds the Body and hands the echo
- * element to the element decoder XmlDT_echo<T>_ELEM. Every failing step
+ * element to the element decoder XmlDT_echo<T>_ELEM; after the envelope
+ * only white space, comments and processing instructions may follow, so
+ * that a request holding more than one document is refused rather than
+ * read in part. Every failing step
  * returns its status with an error entry of its own line. An envelope
  * without a Body is refused like an empty Body (-209): decoding nothing
  * would leave the members the initializer does not set to whatever they
@@ -56,8 +59,9 @@ const char kMessageDecoder[] =
         return LOG_RTERR(pctxt, elemID);
     }
     if (elemID == 0) {
-        /* passed over; a child element in it fails the end-tag match */
-        stat = rtXmlpMatchEndTag(pctxt, -1); /* Header */
+        /* passed over (CDATA sections too); a child element in it fails
+           the end-tag match */
+        stat = rtXmlpMatchEndTagPassingCData(pctxt, -1); /* Header */
         if (stat != 0) {
             return LOG_RTERR(pctxt, stat);
         }
@@ -91,6 +95,11 @@ const char kMessageDecoder[] =
         return LOG_RTERR(pctxt, stat);
     }
     stat = rtXmlpMatchEndTag(pctxt, -1); /* Envelope */
+    if (stat != 0) {
+        return LOG_RTERR(pctxt, stat);
+    }
+    /* nothing but blanks, comments and PIs after it */
+    stat = rtXmlpMatchEndDocument(pctxt);
     if (stat != 0) {
         return LOG_RTERR(pctxt, stat);
     }

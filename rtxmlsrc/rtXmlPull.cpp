@@ -51,6 +51,10 @@ enum {
     MS_CDATA = -8
 };
 
+/* Where a value read in collapse or list mode stands between its pieces
+ * (mValueWs). */
+enum { VW_LEAD = 0, VW_WORD = 1, VW_BLANK = 2 };
+
 /* Results of fetching the current byte. */
 const int XB_EOF = -1; /* the input has ended */
 const int XB_ERR = -2; /* the input is unsound; mLastError holds the status */
@@ -117,7 +121,7 @@ RD_COLD int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
 
 /* ---- check of the input ---------------------------------------------- */
 
-enum { SCAN_DONE = 0, SCAN_SHORT = 1, SCAN_BAD = 2 };
+enum { SCAN_DONE = 0, SCAN_SHORT = 1, SCAN_BAD = 2, SCAN_NOT_ASCII = 3 };
 
 /* Bit 7 of each byte of the result: set when that byte of w is c (bytes
  * without bit 7 only; exact, no carries between bytes). */
@@ -145,7 +149,8 @@ inline bool asciiWordSound(uint64_t w) {
  * mBufLen) and moves mScanEnd over the sound ones: well-formed UTF-8 of XML
  * characters only, so no control byte but TAB, LF and CR, and neither
  * U+FFFE nor U+FFFF. SCAN_SHORT: a character is cut off by mBufLen;
- * SCAN_BAD: the character at mScanEnd is unsound. */
+ * SCAN_BAD: the character at mScanEnd is unsound; SCAN_NOT_ASCII: it is
+ * not ASCII in a document declared US-ASCII. */
 int scanInput(RtXmlReader* r, uint32_t limit) {
     const uint8_t* buf = (const uint8_t*)r->mpBuf;
     uint32_t p = r->mScanEnd;
@@ -185,6 +190,10 @@ int scanInput(RtXmlReader* r, uint32_t limit) {
             }
             p++;
             continue;
+        }
+        if (r->mAsciiOnly) {
+            r->mScanEnd = p;
+            return SCAN_NOT_ASCII;
         }
         uint32_t len;
         uint8_t lo = 0x80, hi = 0xBF;
@@ -659,6 +668,8 @@ int rtXmlRdPreReadFromStream(RtXmlReader* pReader) {
             int s = scanInput(r, limit);
             if (r->mScanEnd > before)
                 return 0;
+            if (s == SCAN_NOT_ASCII)
+                return RD_FAIL(r, RTERR_INVCHAR); /* declared US-ASCII */
             if (s == SCAN_BAD || !r->mStreamInput) {
                 uint32_t pos = r->mPos;
                 r->mPos = r->mScanEnd;
@@ -893,8 +904,75 @@ int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, boo
     return stat;
 }
 
+/* The value of the pseudo-attribute name in the XML declaration t[0..n)
+ * ("<?xml" up to "?>"), or false when it has none. */
+bool declValue(const char* t, uint32_t n, const char* name, const char** pValue, uint32_t* pLen) {
+    const uint32_t nameLen = (uint32_t)strlen(name);
+    for (uint32_t i = 5; i + nameLen < n; i++) {
+        if (!isXmlWs((uint8_t)t[i - 1]) || memcmp(t + i, name, nameLen) != 0)
+            continue;
+        uint32_t p = i + nameLen;
+        while (p < n && isXmlWs((uint8_t)t[p]))
+            p++;
+        if (p >= n || t[p] != '=')
+            continue;
+        p++;
+        while (p < n && isXmlWs((uint8_t)t[p]))
+            p++;
+        if (p >= n || (t[p] != '"' && t[p] != '\''))
+            continue;
+        const void* close = memchr(t + p + 1, t[p], n - p - 1);
+        if (close == nullptr)
+            return false;
+        *pValue = t + p + 1;
+        *pLen = (uint32_t)((const char*)close - (t + p + 1));
+        return true;
+    }
+    return false;
+}
+
+bool equalsNoCase(const char* p, uint32_t n, const char* lit) {
+    if (n != strlen(lit))
+        return false;
+    for (uint32_t i = 0; i < n; i++) {
+        char c = p[i];
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+        if (c != lit[i])
+            return false;
+    }
+    return true;
+}
+
+/* The reader decodes UTF-8 only: an XML declaration that names another
+ * encoding is refused (-24), except US-ASCII, whose documents are read as
+ * UTF-8 while every byte is below 0x80 (mAsciiOnly). */
+int checkDeclaredEncoding(RtXmlReader* r) {
+    if (r->mTokenMark < 0)
+        return 0;
+    const char* t = r->mpBuf + r->mTokenMark;
+    uint32_t n = r->mPos - (uint32_t)r->mTokenMark;
+    const char* enc = nullptr;
+    uint32_t encLen = 0;
+    if (n < 6 || memcmp(t, "<?xml", 5) != 0 || !isXmlWs((uint8_t)t[5]) ||
+        !declValue(t, n, "encoding", &enc, &encLen) || equalsNoCase(enc, encLen, "UTF-8"))
+        return 0;
+    if (!equalsNoCase(enc, encLen, "US-ASCII"))
+        return RD_FAIL(r, RTERR_INVCHAR);
+    r->mAsciiOnly = TRUE;
+    /* Bytes checked already are checked again as ASCII. */
+    for (uint32_t p = r->mPos; p < r->mScanEnd; p++) {
+        if ((uint8_t)r->mpBuf[p] >= 0x80) {
+            r->mScanEnd = p;
+            break;
+        }
+    }
+    return 0;
+}
+
 int processHeader(RtXmlReader* r) {
-    return passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false, '?');
+    int stat = passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false, '?');
+    return stat == 0 ? checkDeclaredEncoding(r) : stat;
 }
 int processPI(RtXmlReader* r) {
     return passOver(r, TS_PI, kHeaderTransitions, XMLRD_PI, false, false, '?');
@@ -924,6 +1002,7 @@ void completeElemName(RtXmlReader* r, uint32_t cur) {
     r->mLevel++;
     r->mTagLevel = r->mLevel;
     r->mNsPushed = FALSE;
+    r->mValueWs = VW_LEAD; /* a tag ends every value */
 }
 
 int processStartElement(RtXmlReader* r) {
@@ -1069,6 +1148,7 @@ int endElement(RtXmlReader* r, uint32_t endPos) {
         return XMLRD_CHARACTERS;
     }
     setEvent(r, XMLRD_END_ELEMENT, r->mLevel);
+    r->mValueWs = VW_LEAD;
     if (r->mLevel > 0)
         r->mLevel--;
     rtXmlRdPopNamespaces(r);
@@ -1209,6 +1289,8 @@ bool blanksBeforeTag(RtXmlReader* r) {
     if (p == start || p + 1 >= r->mScanEnd || buf[p] != '<' || buf[p + 1] == '<')
         return false;
     const bool collapse = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode;
+    if (collapse && r->mValueWs == VW_WORD)
+        return false; /* the blanks end the word: the loop hands that out */
     r->mCData = FALSE;
     r->mLastChunk = buf[p + 1] == '/' ? TRUE : FALSE;
     r->mTokenMark = (int32_t)(collapse ? p : start);
@@ -1223,7 +1305,11 @@ int processCharacters(RtXmlReader* r) {
     if (st == 0 && blanksBeforeTag(r))
         return 0;
     if (st == 0) {
-        st = r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode ? CH_C_LEAD : CH_TEXT;
+        /* In collapse mode the run goes on from where the value stands. */
+        st = r->mWhiteSpaceMode != XMLRD_WS_COLLAPSE && !r->mListMode ? CH_TEXT
+             : r->mValueWs == VW_WORD                                 ? CH_C_WORD
+             : r->mValueWs == VW_BLANK                                ? CH_C_BLANK
+                                                                      : CH_C_LEAD;
         r->mLastChunk = FALSE;
         r->mCData = FALSE;
     }
@@ -1319,6 +1405,7 @@ int processCharacters(RtXmlReader* r) {
             case CH_LT:
                 r->mCharTextLen = cur;
                 r->mLastChunk = FALSE;
+                r->mValueWs = prev == CH_C_LEAD ? VW_LEAD : prev == CH_C_BLANK ? VW_BLANK : VW_WORD;
                 break;
             case CH_REF:
             case CH_C_LEAD_REF:
@@ -1419,9 +1506,64 @@ inline int getCDATASymbolIndex(int b) {
     }
 }
 
+/* Sets CDATA content p[0..len) as the next chunk, as written. Content is
+ * character data: refused where text is not expected. 0 or a failure. */
+int cdataChunk(RtXmlReader* r, const char* p, uint32_t len) {
+    if (len > 0 && r->mCharsNotExpected && !r->mCDataAllowed)
+        return RD_INVSYMBOL(r);
+    r->mLastChunk = FALSE;
+    setChunk(r, p, len);
+    return 0;
+}
+
+/* Hands out the content from the mark up to end and moves the mark over
+ * what it used. As written in preserve and replace mode (and raw); in
+ * collapse and list mode the content is collapsed as text is, going on
+ * from where the value stands: a step passes over blanks, or hands out one
+ * word, or the one space that separates it from the value's word before
+ * the blanks, or (list mode) the end of an item; it may set no chunk, but
+ * it always moves on. 0 or a failure. */
+int cdataPending(RtXmlReader* r, uint32_t end) {
+    const char* p = r->mpBuf + r->mTokenMark;
+    const uint32_t len = end - (uint32_t)r->mTokenMark;
+    if (r->mRawMode || (r->mWhiteSpaceMode != XMLRD_WS_COLLAPSE && !r->mListMode) || len == 0) {
+        r->mTokenMark = (int32_t)end;
+        return cdataChunk(r, p, len);
+    }
+    if (r->mCharsNotExpected && !r->mCDataAllowed)
+        return RD_INVSYMBOL(r);
+    uint32_t k = 0;
+    if (isXmlWs((uint8_t)p[0])) {
+        while (k < len && isXmlWs((uint8_t)p[k]))
+            k++;
+        r->mTokenMark += (int32_t)k;
+        if (r->mValueWs == VW_WORD && r->mListMode) {
+            r->mValueWs = VW_LEAD;
+            r->mLastChunk = TRUE; /* the item ends */
+            setChunk(r, p + k, 0);
+        } else if (r->mValueWs == VW_WORD) {
+            r->mValueWs = VW_BLANK;
+        }
+        return 0;
+    }
+    if (r->mValueWs == VW_BLANK && !r->mListMode) {
+        r->mValueWs = VW_LEAD;
+        r->mCharBuf[0] = ' ';
+        return cdataChunk(r, r->mCharBuf, 1);
+    }
+    while (k < len && !isXmlWs((uint8_t)p[k]))
+        k++;
+    r->mTokenMark += (int32_t)k;
+    r->mValueWs = VW_WORD;
+    return cdataChunk(r, p, k);
+}
+
 int processCDATA(RtXmlReader* r) {
     int32_t& st = r->mTokenStates[TS_CDATA];
+    const bool collapse = !r->mRawMode && (r->mWhiteSpaceMode == XMLRD_WS_COLLAPSE || r->mListMode);
     if (st == 0) {
+        if (r->mLevel == 0)
+            return RD_INVSYMBOL(r); /* character data outside the document element */
         st = 1;
         r->mLastChunk = FALSE;
         r->mCData = TRUE;
@@ -1437,9 +1579,11 @@ int processCDATA(RtXmlReader* r) {
                 uint32_t hold = st == 9 ? 1 : st == 10 ? 2 : 0;
                 uint32_t end = r->mPos - hold;
                 if (end > (uint32_t)r->mTokenMark) {
-                    setChunk(r, r->mpBuf + r->mTokenMark, end - (uint32_t)r->mTokenMark);
-                    r->mTokenMark = (int32_t)end;
-                    r->mLastChunk = FALSE;
+                    int rc = cdataPending(r, end);
+                    if (rc < 0) {
+                        st = 0;
+                        return rc;
+                    }
                     continue;
                 }
             }
@@ -1448,15 +1592,47 @@ int processCDATA(RtXmlReader* r) {
         if (b < 0)
             return tokenStopped(r, st, b);
         if (st == 8) {
-            /* Fast path: content up to the next "]". */
+            /* Fast path: content up to the next "]" or carriage return. */
             const char* s = r->mpBuf + r->mPos;
-            const void* e = memchr(s, ']', r->mScanEnd - r->mPos);
-            if (e == nullptr) {
+            const uint32_t n = r->mScanEnd - r->mPos;
+            const void* e = memchr(s, ']', n);
+            const uint32_t upTo = e != nullptr ? (uint32_t)((const char*)e - s) : n;
+            const void* cr = memchr(s, '\r', upTo);
+            if (cr != nullptr) {
+                r->mPos += (uint32_t)((const char*)cr - s);
+                b = '\r';
+            } else if (e == nullptr) {
                 r->mPos = r->mScanEnd;
                 continue;
+            } else {
+                r->mPos += upTo;
+                b = ']';
             }
-            r->mPos = (uint32_t)((const char*)e - r->mpBuf);
-            b = ']';
+        }
+        if (st >= 8 && b == '\r' && !collapse) {
+            /* A line end: CR LF and a lone CR both read as one LF (in
+             * collapse mode a CR is a blank as any other). */
+            int rc = 0;
+            if (r->mPos > (uint32_t)r->mTokenMark) {
+                rc = cdataPending(r, r->mPos);
+            } else {
+                r->mPos++;
+                r->mTokenMark = (int32_t)r->mPos;
+                st = CD_LINE_END;
+                r->mCharBuf[1] = '\n';
+                rc = cdataChunk(r, r->mCharBuf + 1, 1);
+            }
+            if (rc < 0) {
+                st = 0;
+                return rc;
+            }
+            continue;
+        }
+        if (st == CD_LINE_END && b == '\n') {
+            r->mPos++;
+            r->mTokenMark = (int32_t)r->mPos;
+            st = 8;
+            continue;
         }
         int next = kCDataTransitions[st][getCDATASymbolIndex(b)];
         if (next == 0) {
@@ -1464,7 +1640,18 @@ int processCDATA(RtXmlReader* r) {
             return RD_INVSYMBOL(r);
         }
         if (next < 0) {
-            setChunk(r, r->mpBuf + r->mTokenMark, r->mPos - 2 - (uint32_t)r->mTokenMark);
+            /* "]]>": the rest of the content is the section's last chunk
+             * (possibly empty), handed out in steps in collapse mode. */
+            const uint32_t end = r->mPos - 2;
+            int rc = cdataPending(r, end);
+            if (rc < 0) {
+                st = 0;
+                return rc;
+            }
+            if ((uint32_t)r->mTokenMark < end)
+                continue;
+            if (!eventPending(r))
+                setChunk(r, r->mpBuf + end, 0);
             r->mPos++;
             st = 0;
             return 0;
@@ -1536,6 +1723,9 @@ void initDocument(RtXmlReader* r) {
     r->mCharsNotExpected = TRUE;
     r->mNsPushed = FALSE;
     r->mTagLevel = 0;
+    r->mValueWs = VW_LEAD;
+    r->mAsciiOnly = FALSE;
+    r->mCDataAllowed = FALSE;
     bool bufferInput = pctxt->pStream == nullptr || (pctxt->flags & RTXCTXT_BUFFER_MODE) != 0;
     r->mStreamInput = bufferInput ? FALSE : TRUE;
     if (bufferInput) {
@@ -1774,6 +1964,45 @@ int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader) {
 }
 
 namespace {
+/* The last event is a processing instruction proper: not a document type
+ * declaration (which the reader also reports as XMLRD_PI) and not named
+ * "xml" (an XML declaration, allowed only at the start). */
+bool isProcessingInstruction(RtXmlReader* r) {
+    if (r->mTokenMark < 0 || (uint32_t)r->mTokenMark + 2 > r->mPos)
+        return false;
+    const char* t = r->mpBuf + r->mTokenMark;
+    uint32_t n = r->mPos - (uint32_t)r->mTokenMark;
+    if (t[0] != '<' || t[1] != '?')
+        return false;
+    return !(n > 5 && memcmp(t + 2, "xml", 3) == 0 && (isXmlWs((uint8_t)t[5]) || t[5] == '?'));
+}
+} // namespace
+
+int rtXmlRdReadToEnd(RtXmlReader* pReader) {
+    RtxContext* pctxt = ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    uint32_t errors = rtxErrGetErrorCnt(pctxt);
+    int32_t lastError = r->mLastError;
+    r->mCharsNotExpected = TRUE; /* blanks only */
+    for (;;) {
+        int stat = nextStep(r);
+        if (stat < 0)
+            return stat;
+        if (stat == XMLRD_END_DOCUMENT) {
+            uint32_t now = rtxErrGetErrorCnt(pctxt);
+            if (now > errors)
+                rtxErrResetLastErrors(pctxt, (int)(now - errors));
+            r->mLastError = lastError;
+            return 0;
+        }
+        if (stat == XMLRD_COMMENT || (stat == XMLRD_CHARACTERS && r->mLevel == 0) ||
+            (stat == XMLRD_PI && isProcessingInstruction(r)))
+            continue;
+        return stepFailed(r, RD_INVSYMBOL(r));
+    }
+}
+
+namespace {
 int nextOf(RtXmlReader* r, int want) {
     for (;;) {
         int stat = nextStep(r);
@@ -1884,6 +2113,7 @@ void rtXmlRdMarkPos(RtXmlReader* pReader) {
     m->delayedTaskHead = r->mDelayedTaskHead;
     m->mainState = r->mMainState;
     memcpy(m->tokenStates, r->mTokenStates, sizeof(m->tokenStates));
+    m->valueWs = r->mValueWs;
     m->cdata = r->mCData;
 }
 
@@ -1899,6 +2129,7 @@ void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader) {
         r->mPos = m->pos;
         r->mMainState = m->mainState;
         memcpy(r->mTokenStates, m->tokenStates, sizeof(r->mTokenStates));
+        r->mValueWs = m->valueWs;
         r->mCData = m->cdata;
     }
     r->mLastEvent = m->event;
@@ -2043,6 +2274,23 @@ void rtXmlRdPopNamespaces(RtXmlReader* pReader) {
     }
 }
 
+namespace {
+/* The prefix (length 0: the default namespace) is declared by an entry of
+ * mNamespaces from index first on. */
+bool declaredOnTag(RtXmlReader* r, uint32_t first, const char* prefix, uint32_t prefixLen) {
+    if (r->mpNsBuckets == nullptr || r->mNamespaces.count <= first)
+        return false;
+    uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
+    for (int32_t i = r->mpNsBuckets[h]; i >= 0 && (uint32_t)i >= first;) {
+        RtXmlReaderNamespace* e = nsAt(r, (uint32_t)i);
+        if (e->prefixLen == prefixLen && memcmp(nsPrefix(e), prefix, prefixLen) == 0)
+            return true;
+        i = e->bucketNext;
+    }
+    return false;
+}
+} // namespace
+
 int rtXmlRdProcessStartElement(RtXmlReader* pReader) {
     ctxtOf(pReader);
     RtXmlReader* r = pReader;
@@ -2068,20 +2316,44 @@ int rtXmlRdProcessStartElement(RtXmlReader* pReader) {
         r->mResolvedURICount = r->mNsURICount;
     }
     bool push = !r->mNsPushed;
+    const uint32_t tagFirst = r->mNamespaces.count; /* the tag's own declarations follow */
+    bool prefixed = false;
     for (uint32_t i = 0; i < r->mAttrs.count; i++) {
         RtXmlReaderAttr* a = attrAt(r, i);
         a->nsIndex = 0;
         const char* q = tokenPtr(r, a->qNameOff);
         const char* v = tokenPtr(r, a->valueOff);
+        const char* declared = nullptr;
+        uint32_t declaredLen = 0;
         if (a->prefixLen == 0 && equalsLit(q, a->qNameLen, "xmlns")) {
-            if (push && rtXmlRdPushNamespace(r, q, 0, v, a->valueLen) < 0)
-                return RTERR_NOMEM;
-            a->nsIndex = XMLRD_NS_XMLNS;
+            declared = q;
         } else if (a->prefixLen == 5 && memcmp(q, "xmlns", 5) == 0) {
-            const char* local = tokenPtr(r, a->localNameOff);
-            if (push && rtXmlRdPushNamespace(r, local, a->localNameLen, v, a->valueLen) < 0)
-                return RTERR_NOMEM;
-            a->nsIndex = XMLRD_NS_XMLNS;
+            declared = tokenPtr(r, a->localNameOff);
+            declaredLen = a->localNameLen;
+        } else {
+            prefixed = prefixed || a->prefixLen != 0;
+            continue;
+        }
+        a->nsIndex = XMLRD_NS_XMLNS;
+        if (!push)
+            continue;
+        /* Two declarations of one prefix (or of the default namespace) on
+         * one tag are two attributes of one name. */
+        if (declaredOnTag(r, tagFirst, declared, declaredLen))
+            return RD_FAIL(r, XML_E_DUPLATTR);
+        if (rtXmlRdPushNamespace(r, declared, declaredLen, v, a->valueLen) < 0)
+            return RTERR_NOMEM;
+    }
+    if (push && prefixed) {
+        /* An attribute's prefix must be declared (here or outside). */
+        for (uint32_t i = 0; i < r->mAttrs.count; i++) {
+            RtXmlReaderAttr* a = attrAt(r, i);
+            if (a->prefixLen != 0 && a->nsIndex != XMLRD_NS_XMLNS &&
+                !rtXmlRdIsPrefixDeclared(r, tokenPtr(r, a->prefixOff), a->prefixLen)) {
+                rtxErrAddStrnParm(r->mpCtxt, tokenPtr(r, r->mLocalNameOff), (int)r->mLocalNameLen);
+                rtxErrAddStrnParm(r->mpCtxt, tokenPtr(r, a->qNameOff), (int)a->qNameLen);
+                return RD_FAIL(r, RTERR_INVATTR);
+            }
         }
     }
     r->mNsPushed = TRUE;

@@ -154,6 +154,7 @@ typedef struct RtXmlReaderMark {
      * leaves it in the middle of the text (in the white-space mode of that
      * read); the text read again after the rewind starts afresh. */
     int32_t mainState, tokenStates[8];
+    int32_t valueWs;
     OSBOOL cdata;
 } RtXmlReaderMark;
 
@@ -221,17 +222,25 @@ typedef struct RtXmlReader {
     RtXmlReaderStack mMarks; /* RtXmlReaderMark */
 
     /* ---- private to the reader ---- */
-    uint32_t mScanEnd;       /* bytes checked (UTF-8, no NUL) from the start */
-    int32_t mFailed;         /* sticky tokenizer failure, 0 = none */
-    OSBOOL mStreamInput;     /* reading the stream, not the context buffer */
-    OSBOOL mNsPushed;        /* the current start tag's declarations are in scope */
-    int32_t mTagLevel;       /* level of the current start tag */
-    int32_t mAttrStart[2];   /* attribute name in progress: qname, local start */
-    uint32_t mAttrValStart;  /* attribute value in progress: start offset */
-    uint32_t mEndNameEnd;    /* end tag: name end offset; 0 = not yet */
-    uint32_t mCharTextLen;   /* character data: text length before '<' */
-    uint32_t mRefStart;      /* character data: offset of the '&' */
-    int32_t mLineEnd;        /* character data: after a carriage return */
+    uint32_t mScanEnd;      /* bytes checked (UTF-8, no NUL) from the start */
+    int32_t mFailed;        /* sticky tokenizer failure, 0 = none */
+    OSBOOL mStreamInput;    /* reading the stream, not the context buffer */
+    OSBOOL mNsPushed;       /* the current start tag's declarations are in scope */
+    int32_t mTagLevel;      /* level of the current start tag */
+    int32_t mAttrStart[2];  /* attribute name in progress: qname, local start */
+    uint32_t mAttrValStart; /* attribute value in progress: start offset */
+    uint32_t mEndNameEnd;   /* end tag: name end offset; 0 = not yet */
+    uint32_t mCharTextLen;  /* character data: text length before '<' */
+    uint32_t mRefStart;     /* character data: offset of the '&' */
+    int32_t mLineEnd;       /* character data: after a carriage return */
+    /* Collapse and list mode: where the value in progress stands between
+     * its pieces (text runs, CDATA sections, references around comments
+     * and processing instructions) at the end of its last piece: nothing
+     * yet, in a word, or blanks after a word, so that blanks between two
+     * pieces separate them as within one piece. */
+    int32_t mValueWs;
+    OSBOOL mAsciiOnly;       /* declared US-ASCII: a byte of 0x80 or above is refused */
+    OSBOOL mCDataAllowed;    /* CDATA sections pass where text is not expected */
     int32_t* mpNsBuckets;    /* hash heads into mNamespaces, or null */
     uint32_t mNsBucketCount; /* a power of two */
     /* Stream input: the bytes of the names on mQNames, end to end, so that
@@ -283,6 +292,13 @@ int rtXmlRdNextEvent(RtXmlReader* pReader, int mask, /* event codes wanted */
 /* Reads on to the EndElement of the unconsumed start tag that is the last
  * event; 0 at once for any other event. 0, -206 or a failure. */
 int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader);
+
+/* Reads the rest of the document after the document element: white space,
+ * comments and processing instructions may follow it, nothing else (no
+ * element, text, CDATA section, document type or XML declaration). 0 at
+ * the end of the input (the read errors that the end itself recorded are
+ * taken back), or -201 recorded. */
+int rtXmlRdReadToEnd(RtXmlReader* pReader);
 
 /* Next start tag (2) / end tag (8), -206 at the end, or a failure. */
 int rtXmlRdNextTag(RtXmlReader* pReader);

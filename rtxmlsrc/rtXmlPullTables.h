@@ -242,8 +242,11 @@ enum {
 
 typedef int8_t XmlRdCDataRow[CC_COUNT];
 
-/* CDATA section: 1-7 "[CDATA[", 8 content, 9 after "]", 10 after "]]". */
-static const XmlRdCDataRow kCDataTransitions[11] = {
+/* CDATA section: 1-7 "[CDATA[", 8 content, 9 after "]", 10 after "]]",
+ * 11 content right after a carriage return (a line feed there is part of
+ * the line end; the processor passes it over before the table). */
+enum { CD_LINE_END = 11 };
+static const XmlRdCDataRow kCDataTransitions[12] = {
     {0},
     /* 1 */ {0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0},
     /* 2 */ {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0},
@@ -255,6 +258,7 @@ static const XmlRdCDataRow kCDataTransitions[11] = {
     /* 8 */ {8, 8, 8, 8, 8, 8, 8, 9, 8, 8, 8, 8, 8},
     /* 9 */ {8, 8, 8, 8, 8, 8, 8, 10, 8, 8, 8, 8, 8},
     /* 10 */ {8, 8, 8, -1, 8, 8, 8, 10, 8, 8, 8, 8, 8},
+    /* 11 */ {8, 8, 8, 8, 8, 8, 8, 9, 8, 8, 8, 8, 8},
 };
 
 // clang-format on

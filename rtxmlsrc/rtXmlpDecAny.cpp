@@ -423,8 +423,9 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
     /* The tag's own declarations join the reader's scope, and the scope
      * the namespace names are looked up in; declarations of elements
      * already copied at this depth or deeper leave it first. */
-    if (rtXmlRdProcessStartElement(pReader) != 0)
-        return RTERR_NOMEM;
+    int resolved = rtXmlRdProcessStartElement(pReader);
+    if (resolved != 0)
+        return resolved; /* recorded: no memory, or a tag that is not namespace-well-formed */
     rtXmlpNsScopeLeave(pctxt, pReader->mLevel - 1);
     rtXmlpNsScopeEnter(pctxt, pReader);
     if (pReader->mFailed != 0)

@@ -88,6 +88,19 @@ int rtXmlpMatchEndTag(RtxContext* pctxt, int32_t level) {
     return result;
 }
 
+int rtXmlpMatchEndTagPassingCData(RtxContext* pctxt, int32_t level) {
+    RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
+    pReader->mCDataAllowed = TRUE;
+    int stat = rtXmlpMatchEndTag(pctxt, level);
+    pReader->mCDataAllowed = FALSE;
+    return stat;
+}
+
+int rtXmlpMatchEndDocument(RtxContext* pctxt) {
+    int stat = rtXmlRdReadToEnd(rtXmlpReaderOf(pctxt));
+    return (stat == 0) ? 0 : LOG_RTERR(pctxt, stat);
+}
+
 int32_t rtXmlpGetCurrentLevel(RtxContext* pctxt) {
     return rtXmlpReaderOf(pctxt)->mConsumedLevel;
 }

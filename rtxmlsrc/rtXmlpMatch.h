@@ -27,6 +27,16 @@ int rtXmlpMatchStartTag(RtxContext* pctxt, const char* elemLocalName, int16_t ns
  * -212 and makes the result -41. Returns 0, -41, or a reader failure. */
 int rtXmlpMatchEndTag(RtxContext* pctxt, int32_t level);
 
+/* rtXmlpMatchEndTag for an element whose content may hold CDATA sections
+ * (of any text) besides white space, comments and processing instructions,
+ * such as a SOAP Header without entries; other text is refused as there. */
+int rtXmlpMatchEndTagPassingCData(RtxContext* pctxt, int32_t level);
+
+/* Reads the rest of the document after the document element's end tag:
+ * only white space, comments and processing instructions may follow.
+ * Returns 0, or -201 (recorded) for anything else. */
+int rtXmlpMatchEndDocument(RtxContext* pctxt);
+
 /* The level decoding stands at: after a consumed start tag that element's
  * level, after a consumed end tag its parent's. */
 int32_t rtXmlpGetCurrentLevel(RtxContext* pctxt);

@@ -80,6 +80,13 @@ TEST(DecBuiltin, CdataFlagIsKeptSoTheReplyWritesASectionAgain) {
                     EXPECT_EQ("ab]]><c>", text(v.stringElement));
                     EXPECT_TRUE(v.stringElement.cdata);
                 });
+    // line ends in a section read as in text: CR LF and a lone CR are LF
+    forEachRead(echoOf("echoStringElement", "stringElement", "<![CDATA[a\r\nb\rc\r]]>\n"),
+                [](DecSession& s) {
+                    echoStringElement_ELEM v{};
+                    ASSERT_EQ(0, XmlD_echoStringElement(s.pctxt, &v));
+                    EXPECT_EQ("a\nb\nc\n\n", text(v.stringElement));
+                });
     forEachRead(echoOf("echoStringElement", "stringElement", "plain"), [](DecSession& s) {
         echoStringElement_ELEM v{};
         ASSERT_EQ(0, XmlD_echoStringElement(s.pctxt, &v));
@@ -480,9 +487,9 @@ TEST(DecBuiltin, AttributeRangeAndValueErrors) {
          0},
         {"stringAttribute",
          DECODE(StringAttribute),
-         "u:string='x'",
+         "u:string='x'", /* no declaration: the reader refuses it, naming the element */
          -33,
-         {"StringAttribute", "u:string"},
+         {"stringAttribute", "u:string"},
          0},
     };
     for (const Case& c : cases) {

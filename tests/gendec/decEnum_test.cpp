@@ -51,6 +51,27 @@ TEST(DecEnum, TextEnumerationsAreLookedUpByteForByte) {
               {{"foo", 0, 0, {}}, {"", -4, 0, {}}});
 }
 
+// An enumeration whose only value is the empty text reads no value: text,
+// a CDATA section among it, is refused where the end-tag match meets it.
+TEST(DecEnum, EmptyOnlyEnumerationTakesNoText) {
+    for (const auto& c : std::vector<std::pair<const char*, int>>{{"", 0},
+                                                                  {"<![CDATA[]]>", 0},
+                                                                  {"<!--c--><?p?>", 0},
+                                                                  {"x", -201},
+                                                                  {"<![CDATA[x]]>", -201},
+                                                                  {"<![CDATA[ ]]>", -201}}) {
+        SCOPED_TRACE(c.first);
+        decodeEach<echoNullEnumerationType_ELEM>(
+            echoDoc("echoNullEnumerationType", elem("nullEnumerationType", c.first)),
+            XmlD_echoNullEnumerationType,
+            [&](int stat, echoNullEnumerationType_ELEM&, DecSession& s) {
+                EXPECT_EQ(c.second, stat);
+                EXPECT_EQ(c.second == 0 ? std::vector<int>{} : std::vector<int>{c.second},
+                          s.statuses());
+            });
+    }
+}
+
 TEST(DecEnum, NumberLikeTextEnumerationsCompareTexts) {
     checkEnum("echoDecimalEnumerationType", "decimalEnumerationType",
               XmlD_echoDecimalEnumerationType,

@@ -144,6 +144,7 @@ const std::string kAtElement = "XmlDT_echoStringElement_ELEM";
 const std::string kAtEchoEnd = "/* echoStringElement */";
 const std::string kAtBodyEnd = "/* Body */";
 const std::string kAtEnvelopeEnd = "/* Envelope */";
+const std::string kAtDocumentEnd = "rtXmlpMatchEndDocument";
 
 const char kMissed[] = "One or more required element missed";
 
@@ -179,7 +180,7 @@ std::vector<EnvelopeCase> accepted() {
         {"default namespaces", defaultNs, 0, {}, "", "", "", "hi"},
         {"echo prefix declared on the envelope", outerPrefix, 0, {}, "", "", "", "hi"},
         {"prolog before the envelope",
-         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- c -->\n<?pi x?>\n"
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- c -->\n<?pi x?>\n"
          "<!DOCTYPE Envelope>\n" +
              env(echo()),
          0,
@@ -199,8 +200,8 @@ std::vector<EnvelopeCase> accepted() {
          "hi"},
         {"attributes on envelope, Header and Body", attrs, 0, {}, "", "", "", "hi"},
         {"white space, comments and PIs between the tags", spaced, 0, {}, "", "", "", "hi"},
-        {"what follows the envelope is not read",
-         env(echo()) + "<s:Envelope xmlns:s=\"" + kS11 + "\"/>trailing text",
+        {"white space, comments and PIs after the envelope",
+         env(echo()) + "\n<!-- c -->\r\n<?p x?> ",
          0,
          {},
          "",
@@ -427,6 +428,53 @@ std::vector<EnvelopeCase> refused() {
          "",
          kAtEnvelopeEnd,
          "hi"},
+        // A CDATA section is text: refused where text is (the Header
+        // excepted, above).
+        {"CDATA in the envelope",
+         env(echo(), "<![CDATA[x]]>"),
+         -201,
+         {-201},
+         "",
+         "Envelope",
+         kAtFirstLookup,
+         kNoValue},
+        {"CDATA in the Body",
+         env("<![CDATA[x]]>" + echo()),
+         -201,
+         {-201},
+         "",
+         "Envelope.Body",
+         kAtBodyContent,
+         kNoValue},
+        {"CDATA after the echo element's content",
+         env("<e:echoStringElement xmlns:e=\"" + ex() +
+             "\"><e:stringElement>hi</e:stringElement><![CDATA[ ]]></e:echoStringElement>"),
+         -201,
+         {-201},
+         "",
+         "Envelope.Body.echoStringElement",
+         kAtEchoEnd,
+         "hi"},
+        // The reader reads UTF-8 alone: another declared encoding is
+        // refused, US-ASCII only while every byte is ASCII.
+        {"declared encoding other than UTF-8",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + env(echo()),
+         -24,
+         {-24},
+         "",
+         "",
+         kAtEnvelope,
+         kNoValue},
+        {"declared US-ASCII with a byte above",
+         "<?xml version='1.0' encoding='us-ascii'?>" +
+             env("<e:echoStringElement xmlns:e=\"" + ex() +
+                 "\"><e:stringElement>h\xC3\xA9</e:stringElement></e:echoStringElement>"),
+         -24,
+         {-24},
+         "",
+         "Envelope.Body.echoStringElement.stringElement",
+         kAtElement,
+         kNoValue},
         // Not an envelope.
         {"first element Body",
          "<s:Body " + s11 + ">" + echo() + "</s:Body>",
@@ -496,6 +544,30 @@ std::vector<EnvelopeCase> refused() {
          kAtElement,
          kNoValue},
     };
+}
+
+// Anything but white space, comments and PIs after the envelope: the
+// request holds more than one document, or no document at all.
+std::vector<EnvelopeCase> trailing() {
+    const struct {
+        const char* id;
+        std::string tail;
+        int status = -201;
+    } tails[] = {
+        {"second envelope after the envelope", "<s:Envelope xmlns:s=\"" + kS11 + "\"/>"},
+        {"text after the envelope", "\n trailing"},
+        {"CDATA after the envelope", "<![CDATA[x]]>"},
+        {"empty CDATA after the envelope", "<![CDATA[]]>"},
+        {"document type after the envelope", "<!DOCTYPE x>"},
+        {"XML declaration after the envelope", "<?xml version=\"1.0\"?>"},
+        {"end tag after the envelope", "</s:Envelope>", -202},
+    };
+    std::vector<EnvelopeCase> out;
+    for (const auto& t : tails) {
+        out.push_back(
+            {t.id, env(echo()) + t.tail, t.status, {t.status}, "", "", kAtDocumentEnd, "hi"});
+    }
+    return out;
 }
 
 // Truncations of a good document: the end of input before a tag a step
@@ -578,6 +650,12 @@ TEST(MessageDecoder, AcceptsEnvelopeForms) {
 TEST(MessageDecoder, RefusesWithStatusAndCallSite) {
     ASSERT_FALSE(generatedSources().empty()) << "no generated sources in " << RT_GEN_DIR;
     for (const EnvelopeCase& c : refused()) {
+        check(c);
+    }
+}
+
+TEST(MessageDecoder, RefusesMoreThanOneDocument) {
+    for (const EnvelopeCase& c : trailing()) {
         check(c);
     }
 }

@@ -34,17 +34,18 @@ TEST(DecStructRefs, ClientNamePhoneNumberNeedsTheExamplesPrefix) {
     const struct {
         const char* attrs;
         const char* qname;
+        const char* where; /* the decoder names the type, the reader the element */
     } refused[] = {
-        {"phoneNumber=\"1\"", "phoneNumber"},
-        {"xmlns:o=\"urn:other\" o:phoneNumber=\"1\"", "o:phoneNumber"},
-        {"u:phoneNumber=\"1\"", "u:phoneNumber"},
+        {"phoneNumber=\"1\"", "phoneNumber", "ClientName"},
+        {"xmlns:o=\"urn:other\" o:phoneNumber=\"1\"", "o:phoneNumber", "ClientName"},
+        {"u:phoneNumber=\"1\"", "u:phoneNumber", "clientName"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.attrs);
         decodeEcho(ECHO(AttributeReference), elem("clientName", kNames, c.attrs),
                    [&](DecSession& s, echoAttributeReference_ELEM& v, int stat) {
                        EXPECT_EQ(-33, stat);
-                       EXPECT_EQ((Texts{"ClientName", c.qname}), s.parms());
+                       EXPECT_EQ((Texts{c.where, c.qname}), s.parms());
                        EXPECT_EQ(0u, v.clientName.presence.hasPhoneNumber);
                    });
     }

@@ -450,6 +450,24 @@ TEST(DecStructNil, NilOnANillableElementIsRefused) {
 
 // ------------------------------------------------------- empty and mixed
 
+// An xsi attribute whose prefix is declared nowhere is no attribute XML
+// reads as nil: the reader refuses it (-33, naming the element and the
+// attribute) on a nillable element and on any other alike.
+TEST(DecStructNil, NilWithoutItsDeclarationIsRefused) {
+    for (const char* child : {"middleName", "firstName"}) {
+        SCOPED_TRACE(child);
+        std::string content;
+        for (const char* name : {"firstName", "middleName", "lastName"})
+            content += elem(name, "J", name == std::string(child) ? "xsi:nil='true'" : "");
+        decodeEcho(ECHO(NillableElement), elem("nillableMiddleName", content.c_str()),
+                   [&](DecSession& s, echoNillableElement_ELEM&, int stat) {
+                       EXPECT_EQ(RTERR_INVATTR, stat);
+                       EXPECT_EQ(Statuses{RTERR_INVATTR}, s.statuses());
+                       EXPECT_EQ((Texts{child, "xsi:nil"}), s.parms());
+                   });
+    }
+}
+
 TEST(DecStructEmpty, OnlyAnEmptyElementIsAccepted) {
     const struct {
         const char* child;
@@ -460,6 +478,8 @@ TEST(DecStructEmpty, OnlyAnEmptyElementIsAccepted) {
         {"<elementEmptyComplexType> </elementEmptyComplexType>", -24},
         {"<elementEmptyComplexType>x</elementEmptyComplexType>", -24},
         {"<elementEmptyComplexType><a/></elementEmptyComplexType>", -24},
+        {"<elementEmptyComplexType><![CDATA[]]></elementEmptyComplexType>", -24},
+        {"<elementEmptyComplexType><![CDATA[x]]></elementEmptyComplexType>", -24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.child);
@@ -476,6 +496,17 @@ TEST(DecStructEmpty, OnlyAnEmptyElementIsAccepted) {
                });
     decodeEcho(ECHO(ElementEmptySequence), "<elementEmptySequence/>",
                [&](DecSession&, echoElementEmptySequence_ELEM&, int stat) { EXPECT_EQ(0, stat); });
+    // a CDATA section is text: refused in element-only content as text is
+    for (const auto& c : std::vector<std::pair<const char*, int>>{
+             {"<elementEmptySequence><![CDATA[x]]></elementEmptySequence>", -201},
+             {"<elementEmptySequence> <![CDATA[ ]]> </elementEmptySequence>", -201},
+             {"<elementEmptySequence><![CDATA[]]></elementEmptySequence>", 0}}) {
+        SCOPED_TRACE(c.first);
+        decodeEcho(ECHO(ElementEmptySequence), c.first,
+                   [&](DecSession&, echoElementEmptySequence_ELEM&, int stat) {
+                       EXPECT_EQ(c.second, stat);
+                   });
+    }
 }
 
 TEST(DecStructMixed, TextAroundTheChildrenIsDropped) {

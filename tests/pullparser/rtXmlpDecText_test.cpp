@@ -2,6 +2,8 @@
  * memory stream in one piece and one byte per read. */
 #include "pullTestUtil.h"
 
+#include <functional>
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -170,6 +172,93 @@ TEST(PullDecText, Lists) {
     }
 }
 
+/* The pieces of one value (text runs, CDATA sections, references, text
+ * around comments and processing instructions) are one text: in collapse
+ * and list mode the blanks between two pieces separate them as blanks
+ * within one piece do, and pieces without blanks between them join. Each
+ * value is read as an int, as a collapsed string (token), as a string
+ * list (NMTOKENS) and as a list of ints (list mode); a result is the
+ * value, the items joined by "|", or "refused". */
+TEST(PullDecText, PiecesOfOneCollapsedValue) {
+    struct Case {
+        std::string content;
+        const char *asInt, *asToken, *asTokens, *asInts;
+    };
+    const std::vector<Case> cases = {
+        {"<![CDATA[4]]> 2", "refused", "4 2", "4|2", "4|2"},
+        {"<![CDATA[4]]>2", "42", "42", "42", "42"},
+        {"4 <![CDATA[2]]>", "refused", "4 2", "4|2", "4|2"},
+        {"4<![CDATA[2]]> ", "42", "42", "42", "42"},
+        {" 4<!--x--> 2 ", "refused", "4 2", "4|2", "4|2"},
+        {"4 <!--x-->2", "refused", "4 2", "4|2", "4|2"},
+        {"4<!--x-->2", "42", "42", "42", "42"},
+        {"4<?p x?>\t2", "refused", "4 2", "4|2", "4|2"},
+        {"4<!--x--> <!--y--> 2", "refused", "4 2", "4|2", "4|2"},
+        {"&#52; 2", "refused", "4 2", "4|2", "4|2"},
+        {"4&#32;<!--x-->2", "refused", "4 2", "4|2", "4|2"},
+        {"4<!--x-->&#50;", "42", "42", "42", "42"},
+        {"4 <!--x-->&#50;", "refused", "4 2", "4|2", "4|2"},
+        {" <!--x--> 4 <!--y--> ", "4", "4", "4", "4"},
+        {"a<![CDATA[b]]> c", "refused", "ab c", "ab|c", "refused"},
+        {"<![CDATA[]]> 4", "4", "4", "4", "4"},
+        {"<![CDATA[ 4\r\n]]>", "4", "4", "4", "4"},
+        {"<![CDATA[4 2]]>", "refused", "4 2", "4|2", "4|2"},
+        {"4<![CDATA[ ]]>2", "refused", "4 2", "4|2", "4|2"},
+        {"<![CDATA[4]]><![CDATA[2 ]]> <![CDATA[ 1]]>", "refused", "42 1", "42|1", "42|1"},
+    };
+    typedef std::function<std::string(PullSession&)> Read;
+    const std::vector<std::pair<const char*, Read>> reads = {
+        {"int",
+         [](PullSession& s) {
+             int32_t v = 0;
+             return rtXmlpDecInt(s.pctxt, &v) == 0 ? std::to_string(v) : "refused";
+         }},
+        {"token",
+         [](PullSession& s) {
+             rtXmlpSetWhiteSpaceMode(s.pctxt, XMLRD_WS_COLLAPSE);
+             const char* text = nullptr;
+             return rtXmlpDecDynUTF8Str(s.pctxt, &text) == 0 ? std::string(text) : "refused";
+         }},
+        {"tokens",
+         [](PullSession& s) {
+             RtxDList list;
+             rtxDListInit(&list);
+             if (rtXmlpDecStrList(s.pctxt, &list) != 0)
+                 return std::string("refused");
+             std::string out;
+             for (const std::string& item : textItems(list, false))
+                 out += (out.empty() ? "" : "|") + item;
+             return out;
+         }},
+        {"ints",
+         [](PullSession& s) {
+             rtXmlpSetListMode(s.pctxt);
+             std::string out;
+             for (int guard = 0; guard < 10 && rtXmlpListHasItem(s.pctxt); guard++) {
+                 int32_t v = 0;
+                 if (rtXmlpDecInt(s.pctxt, &v) != 0)
+                     return std::string("refused");
+                 out += (out.empty() ? "" : "|") + std::to_string(v);
+             }
+             return out;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const char* want[] = {c.asInt, c.asToken, c.asTokens, c.asInts};
+        for (size_t i = 0; i < reads.size(); i++) {
+            SCOPED_TRACE(reads[i].first);
+            forEachReadSize("<w>" + c.content + "</w>", [&](PullSession& s) {
+                std::string got = reads[i].second(s);
+                EXPECT_EQ(want[i], got);
+                if (got != "refused") {
+                    EXPECT_EQ(0, rtXmlpMatchEndTag(s.pctxt, -1));
+                }
+            });
+        }
+    }
+}
+
 TEST(PullDecText, ListFromCDataMarksLastItem) {
     forEachReadSize("<w><![CDATA[a b]]></w>", [](PullSession& s) {
         RtxDList list;
@@ -225,9 +314,9 @@ TEST(PullDecText, RawCopies) {
         {"elem nested", "<w><e><f>x</f><!--c--></e></w>", true, 0, "<e><f>x</f><!--c--></e>"},
         {"elem early end", "<w><e><f>", true, XML_E_UNEXPEOF, nullptr},
         /* Markup whose prefix nothing declares is refused. */
-        {"undeclared attribute prefix", "<w><p q:a=\"1\"/></w>", false, RTERR_BADVALUE, nullptr},
+        {"undeclared attribute prefix", "<w><p q:a=\"1\"/></w>", false, RTERR_INVATTR, nullptr},
         {"undeclared element prefix", "<w>x<q:p/></w>", false, RTERR_BADVALUE, nullptr},
-        {"elem undeclared nested prefix", "<w><e><f q:a=\"1\"/></e></w>", true, RTERR_BADVALUE,
+        {"elem undeclared nested prefix", "<w><e><f q:a=\"1\"/></e></w>", true, RTERR_INVATTR,
          nullptr},
         {"prefix declared inside", "<w><p xmlns:q=\"urn:q\" q:a=\"1\"><q:c/></p></w>", false, 0,
          "<p xmlns:q=\"urn:q\" q:a=\"1\"><q:c/></p>"},
@@ -310,13 +399,15 @@ bool nsWellFormed(const std::string& text) {
 /* The reader takes markup that breaks the namespace constraints, and some
  * that is not even well-formed ("]]>" in text, attributes without white
  * space between them, a declaration inside content); a copy goes out as
- * written, so it refuses such content (-14), exactly where libxml2 finds
+ * written, so it refuses such content (-14, or the reader's own refusal of
+ * a prefix declared twice on one tag, -203), exactly where libxml2 finds
  * the input itself not namespace-well-formed. */
 TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
     struct Case {
         const char* id;
         std::string doc;   /* the copy is w's content */
         const char* value; /* null: refused */
+        int status = RTERR_BADVALUE;
     };
     std::string many = "<w><p";
     for (int i = 0; i < 40; i++)
@@ -324,8 +415,10 @@ TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
     const std::string manyOut = many.substr(3) + "/>";
     const std::vector<Case> cases = {
         {"attribute twice", "<w><p a=\"1\" a=\"2\"/></w>", nullptr},
-        {"declaration twice", "<w><p xmlns:q=\"urn:q\" xmlns:q=\"urn:q\"/></w>", nullptr},
-        {"default declaration twice", "<w><p xmlns=\"urn:q\" xmlns=\"urn:r\"/></w>", nullptr},
+        {"declaration twice", "<w><p xmlns:q=\"urn:q\" xmlns:q=\"urn:q\"/></w>", nullptr,
+         XML_E_DUPLATTR},
+        {"default declaration twice", "<w><p xmlns=\"urn:q\" xmlns=\"urn:r\"/></w>", nullptr,
+         XML_E_DUPLATTR},
         {"two prefixes of one name",
          "<w xmlns:p=\"urn:a\"><q xmlns:r=\"urn:&#97;\" p:x=\"1\" r:x=\"2\"/></w>", nullptr},
         {"one name, white space normalized",
@@ -372,7 +465,7 @@ TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
             const char* text = "x";
             int stat = rtXmlpDecAny(s.pctxt, &text);
             if (c.value == nullptr) {
-                EXPECT_EQ(RTERR_BADVALUE, stat);
+                EXPECT_EQ(c.status, stat);
                 EXPECT_EQ(nullptr, text);
                 return;
             }

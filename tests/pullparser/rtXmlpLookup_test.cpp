@@ -549,7 +549,9 @@ TEST(PullAttr, SchemaLocationStored) {
 }
 
 TEST(PullAttr, SingleXsiAttribute) {
-    forEachReadSize("<e xsi:type=\"T\" xsi:nil=\"true\" SOAP-ENV:mu=\"1\" o=\"2\"/>",
+    forEachReadSize("<e xsi:type=\"T\" xsi:nil=\"true\" SOAP-ENV:mu=\"1\" o=\"2\" "
+                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"/>",
                     [](PullSession& s) {
                         ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "e", 0));
                         std::vector<int> results;
@@ -654,7 +656,10 @@ TEST(PullMatch, RewindInsideTextReadsTheTextAfresh) {
                                            {" 2 x\t", " 2 x\t"},
                                            {"x\r\ny", "x\ny"},
                                            {"2&gt; &quot;2", "2> \"2"},
-                                           {"1 <![CDATA[ a\n]]>", "1  a\n"}}) {
+                                           {"1 <![CDATA[ a\n]]>", "1  a\n"},
+                                           {"<![CDATA[4]]> 2", "4 2"},
+                                           {"4<!--c--> <?p?>2", "4 2"},
+                                           {"4 <![CDATA[2]]>", "4 2"}}) {
         std::string doc = std::string("<r><a>") + c.content + "</a><b>7</b></r>";
         SCOPED_TRACE(doc);
         forEachReadSize(doc, [&](PullSession& s) {

@@ -56,10 +56,50 @@ const EventCase kEventCases[] = {
     {"cdata", "<a><![CDATA[<b>&amp;]]></a>", "<a1 '<b>&amp;' ''! /a1 $"},
     {"cdata bracket", "<a><![CDATA[x]]]></a>", "<a1 'x]' ''! /a1 $"},
     {"cdata empty", "<a><![CDATA[]]></a>", "<a1 '' ''! /a1 $"},
+    /* Line ends inside CDATA sections read as in text: CR LF and a lone CR
+     * are one LF; a CR and an LF in two sections are two line ends. */
+    {"cdata cr lf", "<a><![CDATA[x\r\ny\rz\r]]]></a>",
+     "<a1 'x' '\n' 'y' '\n' 'z' '\n' ']' ''! /a1 $"},
+    {"cdata cr, lf in the next", "<a><![CDATA[x\r]]><![CDATA[\ny]]></a>",
+     "<a1 'x' '\n' '' '\ny' ''! /a1 $"},
+    {"cdata cr, lf in text", "<a><![CDATA[\r]]>\n</a>", "<a1 '\n' '' '\n'! /a1 $"},
+    {"cdata lf lf", "<a><![CDATA[\r\n\n]]></a>", "<a1 '\n' '\n' ''! /a1 $"},
+    /* Declared encodings: UTF-8 in any letter case, and US-ASCII while
+     * every byte is ASCII; anything else is refused (-24). */
+    {"encoding utf-8", "<?xml version=\"1.0\" encoding='utf-8'?><a>\xC3\xA9</a>",
+     "D <a1 '\xC3\xA9'! /a1 $"},
+    {"encoding latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>",
+     "D ERR-24"},
+    {"encoding utf-16", "<?xml version=\"1.0\" encoding = \"UTF-16\" ?><a/>", "D ERR-24"},
+    {"encoding us-ascii", "<?xml version=\"1.0\" encoding=\"us-ascii\"?><a>x</a>",
+     "D <a1 'x'! /a1 $"},
+    {"encoding us-ascii, byte above",
+     "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>x\xC3\xA9</a>", "D <a1 'x' ERR-24"},
+    {"encoding named in a pi only", "<?xml version=\"1.0\"?><?p encoding=\"x\"?><a/>",
+     "D ? <a1 ''! /a1 $"},
     {"tag forms", "<r><a ><b c = '1' ></b></a><d /><e f=\"2\"/></r>",
      "<r1 <a2 <b3 c=1 ''! /b3 /a2 <d2 /d2 <e2 f=2 ''! /e2 /r1 $"},
     {"raw attr value", "<a v=\"x<y&amp;z>\"/>", "<a1 v=x<y&amp;z> ''! /a1 $"},
-    {"prefixes", "<p:a x:y=\"1\" xmlns:p=\"u\"></p:a>", "<a1 x:y=1 xmlns:p=u ''! /a1 $"},
+    {"prefixes", "<p:a x:y=\"1\" xmlns:p=\"u\" xmlns:x=\"v\"></p:a>",
+     "<a1 x:y=1 xmlns:p=u xmlns:x=v ''! /a1 $"},
+    /* Namespace well-formedness of attributes: a prefix declared twice on
+     * one tag is an attribute twice (-203), in either order and for the
+     * default namespace too; an attribute prefix declared nowhere is
+     * refused (-33). Declared on an ancestor, or again on a child, is
+     * sound. */
+    {"prefix declared twice", "<a xmlns:p=\"u\" xmlns:p=\"v\"/>",
+     "<a1 xmlns:p=u xmlns:p=v ERR-203"},
+    {"prefix declared twice, same name", "<a xmlns:p=\"u\" b=\"1\" xmlns:p=\"u\"/>",
+     "<a1 xmlns:p=u b=1 xmlns:p=u ERR-203"},
+    {"default declared twice", "<a xmlns=\"u\" xmlns=\"\"/>", "<a1 xmlns=u xmlns= ERR-203"},
+    {"attribute prefix undeclared", "<a xsi:nil=\"true\"/>", "<a1 xsi:nil=true ERR-33"},
+    {"attribute prefix declared after it", "<a p:x=\"1\" xmlns:p=\"u\"/>",
+     "<a1 p:x=1 xmlns:p=u ''! /a1 $"},
+    {"attribute prefix of an ancestor",
+     "<a xmlns:p=\"u\"><b p:x=\"1\" xmlns:p=\"v\"/><c p:y=\"2\"/></a>",
+     "<a1 xmlns:p=u <b2 p:x=1 xmlns:p=v ''! /b2 <c2 p:y=2 ''! /c2 /a1 $"},
+    {"attribute prefix of a sibling", "<a><b xmlns:p=\"u\"/><c p:y=\"2\"/></a>",
+     "<a1 <b2 xmlns:p=u ''! /b2 <c2 p:y=2 ERR-33"},
     {"cr lf", "<a>x\r\ny</a>", "<a1 'x' '\ny'! /a1 $"},
     {"lone cr", "<a>x\ry</a>", "<a1 'x' '\n' 'y'! /a1 $"},
     {"two cr", "<a>x\r\ry</a>", "<a1 'x' '\n' '\n' 'y'! /a1 $"},
@@ -77,11 +117,11 @@ const EventCase kEventCases[] = {
      * byte that may follow a name. */
     {"long names",
      "<p:abcdefghijklmnopqrstuvwxyz_ABC-0.9 attribute_name-0123456.x=\"1\" "
-     "q:Z123456789012345678=\"2\"><abcdefghijklmnopqrstuv/>"
+     "q:Z123456789012345678=\"2\" xmlns:q='u'><abcdefghijklmnopqrstuv/>"
      "<abcdefghijklmnopqrstuvw\t></abcdefghijklmnopqrstuvw \n>"
      "</p:abcdefghijklmnopqrstuvwxyz_ABC-0.9>",
      "<abcdefghijklmnopqrstuvwxyz_ABC-0.91 attribute_name-0123456.x=1 q:Z123456789012345678=2 "
-     "<abcdefghijklmnopqrstuv2 ''! /abcdefghijklmnopqrstuv2 <abcdefghijklmnopqrstuvw2 "
+     "xmlns:q=u <abcdefghijklmnopqrstuv2 ''! /abcdefghijklmnopqrstuv2 <abcdefghijklmnopqrstuvw2 "
      "/abcdefghijklmnopqrstuvw2 /abcdefghijklmnopqrstuvwxyz_ABC-0.91 $"},
     {"long name mismatch", "<abcdefghijklmnopqrsX></abcdefghijklmnopqrsY>",
      "<abcdefghijklmnopqrsX1 ERR-202"},

@@ -27,7 +27,13 @@ const ValueCase kContentCases[] = {
     {"mixed content ends value", "<a>x<b/>y</a>", 0, NONE, "x"},
     {"comment passed over", "<a><!-- c -->x</a>", 0, NONE, "x"},
     {"cdata", "<a><![CDATA[<b>&amp;]]></a>", 0, NONE, "<b>&amp;"},
-    {"cdata collapse kept", "<a><![CDATA[ a  b ]]></a>", 2, NONE, " a  b "},
+    /* CDATA sections are text: collapsed in collapse mode, going on from
+     * the text before them; their line ends read as LF. */
+    {"cdata collapsed", "<a><![CDATA[ a  b ]]></a>", 2, NONE, "a| |b"},
+    {"cdata collapsed among text", "<a>x <![CDATA[y\r\n]]>z<![CDATA[ ]]> w</a>", 2, NONE,
+     "x| |y| |z| |w"},
+    {"cdata line ends", "<a><![CDATA[x\r\ny\r]]></a>", 0, NONE, "x|\n|y|\n"},
+    {"cdata line ends replace", "<a><![CDATA[x\ry]]></a>", 1, NONE, "x|\n|y"},
     {"cr lf", "<a>x\r\ny</a>", 0, NONE, "x|\ny"},
     {"lone cr preserve", "<a>x\ry</a>", 0, NONE, "x|\n|y"},
     {"lone cr replace", "<a>x\ry</a>", 1, NONE, "x| |y"},
