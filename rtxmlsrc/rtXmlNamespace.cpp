@@ -583,6 +583,15 @@ int rtXmlEncNSAttrs(RtxContext* pctxt, RtxDList* pNSAttrs) {
             return LOG_RTERRNEW(pctxt, RTERR_BADVALUE);
         if (textEqual(prefix, "xsi"))
             continue;
+        /* A later declaration of a prefix that this tag links to another
+         * name lost to the earlier one (the first wins): the names on the
+         * tag were chosen by the link, so the declaration must not say
+         * otherwise. */
+        RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+        RtXmlNSPrefixLink* link =
+            (pInfo->nsScopeTop != nullptr) ? findLinkInScope(pInfo->nsScopeTop, prefix) : nullptr;
+        if (link != nullptr && !linkHasURI(pInfo, link, pNS->uri))
+            continue;
         int stat = checkDecl(pctxt, prefix, pNS->uri);
         if (stat == 0)
             stat = rtXmlNSWriteDecl(pctxt, prefix, pNS->uri, TRUE);
@@ -711,6 +720,11 @@ RtXmlNSPrefixLink* rtXmlNSLookupURI(RtxContext* pctxt, const char* uri) {
         }
     }
     return nullptr;
+}
+
+OSBOOL rtXmlNSPrefixRebound(RtxContext* pctxt, const char* prefix, const char* uri) {
+    RtXmlNSPrefixLink* link = rtXmlNSLookupPrefix(pctxt, normPrefix(prefix));
+    return link != nullptr && !linkHasURI(rtXmlGetCtxtAppInfo(pctxt), link, uri);
 }
 
 const char* rtXmlNSGetPrefix(RtxContext* pctxt, const char* uri) {

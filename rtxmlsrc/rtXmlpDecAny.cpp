@@ -10,6 +10,8 @@
  * UTF-8, well-formed tags). The output grows geometrically. */
 #include "rtXmlpDecAny.h"
 
+#include "rtXmlNamespace.h"
+#include "rtXmlpDecXSIAttr.h"
 #include "rtXmlpUtil.h"
 #include "rtxError.h"
 #include "rtxUTF8.h"
@@ -641,6 +643,128 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
     else if (text != nullptr)
         rtxMemHeapFreePtr(pctxt, text);
     return 0;
+}
+
+/* ---- bindings the reply needs from the request's scope ---- */
+
+/* A declaration's value as an XML processor reads it (references replaced,
+ * literal white space a blank), in the context heap; null without memory. */
+static char* declValue(RtxContext* pctxt, const RtXmlpNsDecl* decl) {
+    size_t n = strlen(decl->uri);
+    char* out = (char*)rtxMemHeapAlloc(pctxt, (uint32_t)n + 1);
+    if (out == nullptr)
+        return nullptr;
+    RawValueCursor c = {decl->uri, decl->uri + n, {0}, 0, 0};
+    size_t len = 0;
+    for (int b; (b = rawValueNextByte(&c)) >= 0;)
+        out[len++] = (char)b; /* a reference is never shorter than its bytes */
+    out[len] = '\0';
+    return out;
+}
+
+/* Notes the binding of prefix (len bytes, 0 = the default namespace) to
+ * the namespace name of decl (null: no namespace) in the list, unless the
+ * list binds the prefix already: to the same name nothing is added; to
+ * another the value could not keep its meaning next to the record's own
+ * declarations, and -14 is recorded with the prefix. 0, -14 or -10. */
+static int noteBinding(RtxContext* pctxt, RtxDList* pNSAttrs, const char* prefix, uint32_t len,
+                       const RtXmlpNsDecl* decl) {
+    char* uri = (decl != nullptr) ? declValue(pctxt, decl) : nullptr;
+    if (decl != nullptr && uri == nullptr)
+        return LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
+    const char* name = (uri != nullptr) ? uri : "";
+    int stat = 0;
+    bool listed = false;
+    for (RtxDListNode* node = pNSAttrs->head; node != nullptr && !listed; node = node->next) {
+        const RtXmlNamespace* ns = (const RtXmlNamespace*)node->data;
+        const char* p = (ns->prefix != nullptr) ? ns->prefix : "";
+        if (strlen(p) != len || memcmp(p, prefix, len) != 0)
+            continue;
+        listed = true;
+        if (ns->uri == nullptr || strcmp(ns->uri, name) != 0)
+            stat = refuseName(pctxt, (len > 0) ? prefix : "xmlns", (len > 0) ? len : 5);
+    }
+    if (!listed && pNSAttrs->count >= RTXMLP_MAX_NSDECLS) {
+        /* as many as one tag may declare: the writer links and checks a
+         * list's declarations one against another */
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
+    } else if (!listed) {
+        char* text = (char*)rtxMemHeapAlloc(pctxt, len + 1);
+        if (text != nullptr) {
+            memcpy(text, prefix, len);
+            text[len] = '\0';
+        }
+        if (text == nullptr || rtXmlNSAddNamespace(pctxt, pNSAttrs, text, name) == nullptr)
+            stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
+        if (text != nullptr)
+            rtxMemHeapFreePtr(pctxt, text);
+    }
+    if (uri != nullptr)
+        rtxMemHeapFreePtr(pctxt, uri);
+    return stat;
+}
+
+static bool declIs(const RtXmlpNsDecl* decl, const char* uri) {
+    return rawValueIs(decl->uri, (uint32_t)strlen(decl->uri), uri);
+}
+
+/* The prefix xsi keeps the schema-instance namespace in the reply (its
+ * envelope declares it; declarations of xsi in records are not written):
+ * another binding of it cannot be kept. */
+static bool xsiClash(const char* prefix, uint32_t len, const RtXmlpNsDecl* decl) {
+    return len == 3 && memcmp(prefix, "xsi", 3) == 0 && !declIs(decl, RTXML_XSI_NS);
+}
+
+int rtXmlpNoteQNameBinding(RtxContext* pctxt, const char* qname, RtxDList* pNSAttrs) {
+    if (qname == nullptr || qname[0] == '\0' || pNSAttrs == nullptr)
+        return 0;
+    const char* colon = strchr(qname, ':');
+    uint32_t len = (colon != nullptr) ? (uint32_t)(colon - qname) : 0;
+    if (len == 3 && memcmp(qname, "xml", 3) == 0)
+        return 0; /* bound by XML itself */
+    RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, qname, len, INT32_MAX);
+    if (decl != nullptr && decl->uri[0] == '\0')
+        decl = nullptr; /* an empty value declares no namespace */
+    if (len > 0 && (decl == nullptr || (len == 5 && memcmp(qname, "xmlns", 5) == 0) ||
+                    xsiClash(qname, len, decl)))
+        return refuseName(pctxt, qname, len);
+    int stat = noteBinding(pctxt, pNSAttrs, qname, len, decl);
+    return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
+}
+
+int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTags) {
+    const RtxDList* decls = rtXmlpNsScopeDecls(pctxt);
+    if (pNSAttrs == nullptr)
+        return 0;
+    int32_t level = rtXmlpReaderOf(pctxt)->mLevel - (withTags ? 1 : 0);
+    bool defaultDeclared = false;
+    int stat = 0;
+    for (RtxDListNode* node = (decls != nullptr) ? decls->head : nullptr;
+         node != nullptr && stat == 0; node = node->next) {
+        const RtXmlpNsDecl* decl = (const RtXmlpNsDecl*)node->data;
+        if (decl->level > level ||
+            rtXmlpNsScopeFind(pctxt, decl->prefix, decl->prefixLen, level) != decl)
+            continue; /* inside the copy, or hidden by a nearer declaration */
+        if (decl->prefixLen == 0) {
+            /* A declared default namespace goes onto the copy's unprefixed
+             * top-level elements with the copy itself. */
+            defaultDeclared = true;
+            continue;
+        }
+        if ((decl->prefixLen == 3 && memcmp(decl->prefix, "xml", 3) == 0) || decl->uri[0] == '\0' ||
+            declIs(decl, RTXML_SOAP11_ENV_NS) ||
+            declIs(decl, "http://www.w3.org/2003/05/soap-envelope"))
+            continue;
+        if (xsiClash(decl->prefix, decl->prefixLen, decl))
+            stat = refuseName(pctxt, decl->prefix, decl->prefixLen);
+        else if (decl->prefixLen != 3 || memcmp(decl->prefix, "xsi", 3) != 0)
+            stat = noteBinding(pctxt, pNSAttrs, decl->prefix, decl->prefixLen, decl);
+    }
+    /* Unprefixed elements of the copy are in no namespace: the reply must
+     * say so where it has a default namespace of its own. */
+    if (stat == 0 && !defaultDeclared)
+        stat = noteBinding(pctxt, pNSAttrs, "", 0, nullptr);
+    return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
 }
 
 int rtXmlpDecAny(RtxContext* pctxt, const char** ppvalue) {

@@ -163,6 +163,11 @@ RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t 
     return nullptr;
 }
 
+const RtxDList* rtXmlpNsScopeDecls(RtxContext* pctxt) {
+    RtXmlpNsInfo* info = nsInfo(pctxt, false);
+    return (info != nullptr) ? &info->decls : nullptr;
+}
+
 uint32_t rtXmlpNsScopeNewMark(RtxContext* pctxt) {
     RtXmlpNsInfo* info = nsInfo(pctxt, false);
     if (info == nullptr)

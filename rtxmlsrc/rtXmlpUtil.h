@@ -152,6 +152,9 @@ void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level);
  * maxLevel, or null. */
 RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
                                 int32_t maxLevel);
+/* The recorded declarations (RtXmlpNsDecl*), outermost first, or null
+ * when none was ever recorded. */
+const RtxDList* rtXmlpNsScopeDecls(RtxContext* pctxt);
 /* A fresh non-zero stamp for the marks of RtXmlpNsDecl. */
 uint32_t rtXmlpNsScopeNewMark(RtxContext* pctxt);
 
