@@ -311,6 +311,35 @@ static int checkDeclared(RtxContext* pctxt, RtXmlReader* pReader, const char* pr
     return refuseName(pctxt, prefix, len);
 }
 
+/* True when the attribute is xsi:type (its prefix, declared, bound to the
+ * schema-instance namespace). */
+static bool isXsiType(RtxContext* pctxt, const char* base, const RtXmlReaderAttr* attr) {
+    if (attr->localNameLen != 4 || memcmp(base + attr->localNameOff, "type", 4) != 0)
+        return false;
+    const RtXmlpNsDecl* decl =
+        rtXmlpNsScopeFind(pctxt, base + attr->prefixOff, attr->prefixLen, INT32_MAX);
+    return decl != nullptr && rawValueIs(decl->uri, (uint32_t)strlen(decl->uri), RTXML_XSI_NS);
+}
+
+/* The value of xsi:type (n bytes as written) is a QName: its prefix must be
+ * declared like one of a name, and a declaration from outside the copy goes
+ * onto its top tag as for a name, so the type means in the reply what it
+ * meant here. 0 or -14 (recorded). */
+static int useValuePrefix(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, const char* v,
+                          uint32_t n) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    uint32_t i = 0;
+    while (i < n && blank(v[i]))
+        i++;
+    uint32_t end = i;
+    while (end < n && v[end] != ':' && !blank(v[end]))
+        end++;
+    if (end >= n || v[end] != ':')
+        return usePrefix(pctxt, fix, v, 0); /* the default namespace */
+    int stat = checkDeclared(pctxt, pReader, v + i, end - i);
+    return (stat == 0) ? usePrefix(pctxt, fix, v + i, end - i) : stat;
+}
+
 /* Refuses a start tag with two attributes of one expanded name: the same
  * qualified name, or two prefixes bound to one namespace name before the
  * same local name. The reader does not look, and the copy goes out as
@@ -473,6 +502,9 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                 stat = checkDeclared(pctxt, pReader, base + attr->prefixOff, attr->prefixLen);
                 if (stat == 0)
                     stat = usePrefix(pctxt, fix, base + attr->prefixOff, attr->prefixLen);
+                if (stat == 0 && isXsiType(pctxt, base, attr))
+                    stat =
+                        useValuePrefix(pctxt, pReader, fix, base + attr->valueOff, attr->valueLen);
             }
         }
     }
