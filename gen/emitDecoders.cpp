@@ -386,12 +386,23 @@ void printValueRead(DecoderEmit& e, const Layout& l, const Member& m, CKind kind
     }
     std::string call = readCall(kind, kind == CKind::Raw ? "&" + target + ".value" : "&" + target);
     if (m.scope == ScopeNeed::Copy && kind == CKind::Raw) {
-        /* the bindings in scope where the copy starts, before it is read */
-        e.p().print("stat = rtXmlpNoteCopyBindings(pctxt, $list$, FALSE);\n"
-                    "if (stat == 0) {\n"
+        /* the element's own attributes, then the bindings in scope where
+         * the copy starts, before it is read */
+        if (!m.attrsField.empty()) {
+            e.p().print(
+                "stat = rtXmlpDecAnyAttrs(pctxt, &$f$.value, $list$);\n"
+                "if (stat == 0) {\n"
+                "    stat = rtXmlpNoteCopyBindings(pctxt, $list$, FALSE);\n"
+                "}\n",
+                {{"f", siblingField(target, m.name, m.attrsField)}, {"list", scopeList(l, m)}});
+        } else {
+            e.p().print("stat = rtXmlpNoteCopyBindings(pctxt, $list$, FALSE);\n",
+                        {{"list", scopeList(l, m)}});
+        }
+        e.p().print("if (stat == 0) {\n"
                     "    stat = $call$;\n"
                     "}\n",
-                    {{"list", scopeList(l, m)}, {"call", call}});
+                    {{"call", call}});
     } else {
         e.p().print("stat = $call$;\n", {{"call", call}});
     }

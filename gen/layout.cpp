@@ -436,6 +436,9 @@ class Analyzer {
                         if (attrNames.count(m.name) != 0) {
                             m.name = collisionName(m.name);
                         }
+                        if (m.kind == CKind::Raw) {
+                            m.attrsField = elementAttrsField(m.name);
+                        }
                     }
                     break;
                 }

@@ -151,6 +151,10 @@ struct Member {
     const EnumLayout* enumLayout = nullptr; /* its table */
     const NumFormat* format = nullptr;      /* number format of the encoders */
     ScopeNeed scope = ScopeNeed::None;      /* bindings noted in the record's nsAttrs */
+    /* A single anyType or anySimpleType element: the record field (an
+     * RtXmlString beside the member) holding its own attributes as written,
+     * which the reply writes back on it; empty for every other member. */
+    std::string attrsField;
 };
 
 /* C type of a list item or array slot (a list holds pointers to it). */

@@ -311,14 +311,34 @@ static int checkDeclared(RtxContext* pctxt, RtXmlReader* pReader, const char* pr
     return refuseName(pctxt, prefix, len);
 }
 
-/* True when the attribute is xsi:type (its prefix, declared, bound to the
- * schema-instance namespace). */
-static bool isXsiType(RtxContext* pctxt, const char* base, const RtXmlReaderAttr* attr) {
-    if (attr->localNameLen != 4 || memcmp(base + attr->localNameOff, "type", 4) != 0)
+/* True when the attribute's prefix is declared and bound to the
+ * schema-instance namespace. */
+static bool isXsiAttr(RtxContext* pctxt, const char* base, const RtXmlReaderAttr* attr) {
+    if (attr->prefixLen == 0)
         return false;
     const RtXmlpNsDecl* decl =
         rtXmlpNsScopeFind(pctxt, base + attr->prefixOff, attr->prefixLen, INT32_MAX);
     return decl != nullptr && rawValueIs(decl->uri, (uint32_t)strlen(decl->uri), RTXML_XSI_NS);
+}
+
+static bool isXsiType(RtxContext* pctxt, const char* base, const RtXmlReaderAttr* attr) {
+    return attr->localNameLen == 4 && memcmp(base + attr->localNameOff, "type", 4) == 0 &&
+           isXsiAttr(pctxt, base, attr);
+}
+
+/* The prefix of a QName value as written (n bytes, blanks around it):
+ * its offset and length; false when the name has none. */
+static bool valuePrefix(const char* v, uint32_t n, uint32_t* pAt, uint32_t* pLen) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    uint32_t i = 0;
+    while (i < n && blank(v[i]))
+        i++;
+    uint32_t end = i;
+    while (end < n && v[end] != ':' && !blank(v[end]))
+        end++;
+    *pAt = i;
+    *pLen = end - i;
+    return end < n && v[end] == ':';
 }
 
 /* The value of xsi:type (n bytes as written) is a QName: its prefix must be
@@ -327,17 +347,11 @@ static bool isXsiType(RtxContext* pctxt, const char* base, const RtXmlReaderAttr
  * meant here. 0 or -14 (recorded). */
 static int useValuePrefix(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, const char* v,
                           uint32_t n) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    uint32_t i = 0;
-    while (i < n && blank(v[i]))
-        i++;
-    uint32_t end = i;
-    while (end < n && v[end] != ':' && !blank(v[end]))
-        end++;
-    if (end >= n || v[end] != ':')
+    uint32_t at = 0, len = 0;
+    if (!valuePrefix(v, n, &at, &len))
         return usePrefix(pctxt, fix, v, 0); /* the default namespace */
-    int stat = checkDeclared(pctxt, pReader, v + i, end - i);
-    return (stat == 0) ? usePrefix(pctxt, fix, v + i, end - i) : stat;
+    int stat = checkDeclared(pctxt, pReader, v + at, len);
+    return (stat == 0) ? usePrefix(pctxt, fix, v + at, len) : stat;
 }
 
 /* Refuses a start tag with two attributes of one expanded name: the same
@@ -796,6 +810,77 @@ int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTag
      * say so where it has a default namespace of its own. */
     if (stat == 0 && !defaultDeclared)
         stat = noteBinding(pctxt, pNSAttrs, "", 0, nullptr);
+    return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
+}
+
+/* The binding of a prefix (len bytes, 0: the default namespace) that an
+ * attribute name or an xsi:type value kept as written uses: refused when
+ * undeclared (a prefix) or when it would rebind xsi, else noted unless the
+ * reply has it already (xml, xsi). */
+static int notePrefixUse(RtxContext* pctxt, RtxDList* pNSAttrs, const char* prefix, uint32_t len) {
+    if (len == 3 && memcmp(prefix, "xml", 3) == 0)
+        return 0;
+    const RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, INT32_MAX);
+    if (decl != nullptr && decl->uri[0] == '\0')
+        decl = nullptr;
+    if (len > 0 && (decl == nullptr || xsiClash(prefix, len, decl)))
+        return refuseName(pctxt, prefix, len);
+    if (len == 3 && memcmp(prefix, "xsi", 3) == 0)
+        return 0;
+    return noteBinding(pctxt, pNSAttrs, prefix, len, decl);
+}
+
+int rtXmlpDecAnyAttrs(RtxContext* pctxt, const char** ppattrs, RtxDList* pNSAttrs) {
+    *ppattrs = nullptr;
+    RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
+    const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
+    RtXmlpTextBuf out;
+    rtXmlpTextBufInit(&out, pctxt, FALSE);
+    int stat = checkUniqueAttrs(pctxt, pReader);
+    for (uint32_t i = 0; i < pReader->mAttrs.count && stat == 0; i++) {
+        const RtXmlReaderAttr* attr =
+            (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, i);
+        if (attr->nsIndex == XMLRD_NS_XMLNS)
+            continue; /* declarations: in scope for the copy and noted with it */
+        const char* prefix = base + attr->prefixOff;
+        const char* local = base + attr->localNameOff;
+        const char* value = base + attr->valueOff;
+        bool xsi = isXsiAttr(pctxt, base, attr);
+        if (xsi && attr->localNameLen == 3 && memcmp(local, "nil", 3) == 0)
+            continue; /* nil is the decoders' own */
+        if (!rawValueWellFormed(value, attr->valueLen) || base[attr->qNameOff] == ':') {
+            stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
+            break;
+        }
+        if (attr->prefixLen > 0)
+            stat = notePrefixUse(pctxt, pNSAttrs, prefix, attr->prefixLen);
+        if (stat == 0 && xsi && attr->localNameLen == 4 && memcmp(local, "type", 4) == 0) {
+            uint32_t at = 0, len = 0;
+            if (valuePrefix(value, attr->valueLen, &at, &len))
+                stat = notePrefixUse(pctxt, pNSAttrs, value + at, len);
+            else
+                stat = notePrefixUse(pctxt, pNSAttrs, "", 0);
+        }
+        /* " name=" and the value as written, in quotes it does not hold */
+        const char* quote = (memchr(value, '"', attr->valueLen) != nullptr) ? "'" : "\"";
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, " ", 1);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, base + attr->qNameOff, attr->qNameLen);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, "=", 1);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, quote, 1);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, value, attr->valueLen);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, quote, 1);
+    }
+    if (stat == 0 && out.len > 0 && (*ppattrs = rtXmlpTextBufTake(&out)) == nullptr)
+        stat = RTERR_NOMEM;
+    rtXmlpTextBufFree(&out);
+    if (stat == RTERR_NOMEM)
+        stat = LOG_RTXMLPERRNEW(pctxt, stat);
     return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
 }
 

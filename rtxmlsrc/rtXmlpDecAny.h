@@ -32,6 +32,16 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, /* OUT */
  * list binds to another namespace name is refused (-14, recorded with the
  * prefix), as is one that would rebind xsi. 0, -14 or -10. */
 
+/* The attributes of the element whose start tag was consumed last (an
+ * anyType or anySimpleType element) as written, each after a blank, into
+ * a NUL-terminated text of the context heap (*ppattrs; null when it has
+ * none), for the reply to write back on the element. Namespace declarations
+ * (in scope for its content) and xsi:nil are left out. The bindings their
+ * prefixes and an xsi:type value's prefix use are noted; refused (-14): an
+ * undeclared prefix, two attributes of one expanded name, a value that
+ * would not go out well-formed. */
+int rtXmlpDecAnyAttrs(RtxContext* pctxt, const char** ppattrs /* OUT */, RtxDList* pNSAttrs);
+
 /* For the QName text qname (white space collapsed): the binding of its
  * prefix, or of the default namespace ("" when none) for an unprefixed
  * name. A prefix that no declaration in scope binds is refused (-14). */

@@ -187,6 +187,50 @@ TEST(EchoNamespaces, AnXsiPrefixOfAnotherNamespaceIsRefusedNotRebound) {
     }
 }
 
+TEST(EchoNamespaces, AttributesOfAnAnyTypeElementAreKeptWithTheirBindings) {
+    // The Envelope declares xsi, xsd and p; a case adds declarations of its
+    // own to the echo element. Refused cases name what cannot be kept.
+    const std::string env = " xmlns:xsi=\"" + std::string(echocmp::kXsiNs) +
+                            "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:p=\"urn:p\"";
+    struct Case {
+        const char* test;
+        const char* inner;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"AnyTypeElement", "<ex:anyTypeElement a=\"1\">x</ex:anyTypeElement>", true},
+        {"AnyTypeElement", "<ex:anyTypeElement xsi:type=\"xsd:string\">hello</ex:anyTypeElement>",
+         true},
+        {"AnySimpleTypeElement",
+         "<ex:anySimpleTypeElement xsi:type=\"xsd:int\">5</ex:anySimpleTypeElement>", true},
+        {"AnyTypeElement", "<ex:anyTypeElement p:b='say \"hi\"' c=\"&lt;&amp;\"/>", true},
+        {"AnyTypeElement",
+         "<ex:anyTypeElement xmlns:q=\"urn:q\" q:b=\"2\" "
+         "xsi:type=\"q:t\"><q:c/></ex:anyTypeElement>",
+         true},
+        // an unprefixed type name is in no namespace, which the reply's
+        // default namespace must not change
+        {"AnyTypeElement", "<ex:anyTypeElement xsi:type=\"string\">s</ex:anyTypeElement>", true},
+        {"AnyTypeElement", "<ex:anyTypeElement xsi:type=\"nope:x\">s</ex:anyTypeElement>", false},
+        {"AnyTypeElement", "<ex:anyTypeElement p:a=\"1\" xmlns:r=\"urn:p\" r:a=\"2\"/>", false},
+    };
+    echocmp::Comparator cmp(examplesSchema());
+    for (const Case& c : cases) {
+        std::string request = echoRequest(c.test, c.inner);
+        request.insert(request.find("xmlns:ex="), env.substr(1) + " ");
+        SCOPED_TRACE(request);
+        EchoOutcome e = echoInProcess(testRow(c.test), request);
+        if (!c.kept) {
+            expectRefusedAsInvalid(e, c.test);
+            continue;
+        }
+        ASSERT_EQ(0, e.decodeStat) << e.listing;
+        ASSERT_EQ(0, e.encodeStat) << e.listing;
+        EXPECT_EQ("", cmp.compareDocuments(c.test, request, e.reply)) << e.reply;
+        EXPECT_EQ(expandedEcho(request), expandedEcho(e.reply)) << e.reply;
+    }
+}
+
 // Every namespace declaration of the document moved onto the Envelope's
 // start tag (the corpus declares each prefix once).
 std::string declarationsOnEnvelope(const std::string& text) {
