@@ -10,6 +10,8 @@
 // is echoed as it is in its own form.
 #include "decCorpusUtil.h"
 #include "decEchoUtil.h"
+#include "decStructUtil.h"
+#include "decTestUtil.h"
 
 #include <cstring>
 #include <iterator>
@@ -229,6 +231,34 @@ TEST(EchoNamespaces, AttributesOfAnAnyTypeElementAreKeptWithTheirBindings) {
         EXPECT_EQ("", cmp.compareDocuments(c.test, request, e.reply)) << e.reply;
         EXPECT_EQ(expandedEcho(request), expandedEcho(e.reply)) << e.reply;
     }
+}
+
+// What the decoders note, read whole and one byte at a time: the bindings a
+// value needs in the record's list (a reference in a declaration read as
+// XML reads it), and an anyType element's own attributes as written.
+TEST(EchoNamespaces, DecodersNoteTheBindingsInTheRecordsList) {
+    const std::string q = "<QNameElement xmlns:q=\"urn:a&amp;b\">q:x</QNameElement>";
+    decodeEach<echoQNameElement_ELEM>(
+        echoDoc("echoQNameElement", q), XmlD_echoQNameElement,
+        [](int stat, echoQNameElement_ELEM& v, DecSession& s) {
+            ASSERT_EQ(0, stat) << errorListing(s.pctxt);
+            EXPECT_EQ((Texts{"=" + examplesNs(), "q=urn:a&b"}), declarations(v.nsAttrs));
+        });
+    const std::string any =
+        "<anyTypeElement xmlns:xsd=\"urn:xsd\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "a='1\"' xsi:type=\" xsd:string \" xsi:nil=\"false\"><b/></anyTypeElement>";
+    decodeEach<echoAnyTypeElement_ELEM>(
+        echoDoc("echoAnyTypeElement", any), XmlD_echoAnyTypeElement,
+        [](int stat, echoAnyTypeElement_ELEM& v, DecSession& s) {
+            ASSERT_EQ(0, stat) << errorListing(s.pctxt);
+            EXPECT_EQ(" a='1\"' xsi:type=\" xsd:string \"", text(v.anyTypeElement_attrs));
+            // the copy carries the default namespace its name uses
+            EXPECT_EQ("<b xmlns=\"" + examplesNs() + "\"/>", text(v.anyTypeElement));
+            // the echo element's own declaration, then the bindings in
+            // scope that the copy may use in values: xsi stays the reply's
+            EXPECT_EQ((Texts{"=" + examplesNs(), "xsd=urn:xsd"}), declarations(v.nsAttrs));
+        });
 }
 
 // Every namespace declaration of the document moved onto the Envelope's
