@@ -290,7 +290,8 @@ static int usePrefix(RtxContext* pctxt, NsFixup* fix, const char* prefix, uint32
     if (len == 3 && memcmp(prefix, "xml", 3) == 0)
         return 0;
     RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, fix->outerLevel);
-    if (decl == nullptr || decl->shadowedMark == fix->mark || decl->neededMark == fix->mark)
+    if (decl == nullptr || decl->shadowedMark == fix->mark || decl->neededMark == fix->mark ||
+        decl->listed)
         return 0;
     /* Its value goes into the copy as written outside. */
     uint32_t uriLen = (uint32_t)strlen(decl->uri);
@@ -783,18 +784,21 @@ int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTag
     if (pNSAttrs == nullptr)
         return 0;
     int32_t level = rtXmlpReaderOf(pctxt)->mLevel - (withTags ? 1 : 0);
+    RtXmlpNsDecl* emptyDefault = nullptr;
     bool defaultDeclared = false;
     int stat = 0;
     for (RtxDListNode* node = (decls != nullptr) ? decls->head : nullptr;
          node != nullptr && stat == 0; node = node->next) {
-        const RtXmlpNsDecl* decl = (const RtXmlpNsDecl*)node->data;
+        RtXmlpNsDecl* decl = (RtXmlpNsDecl*)node->data;
         if (decl->level > level ||
             rtXmlpNsScopeFind(pctxt, decl->prefix, decl->prefixLen, level) != decl)
             continue; /* inside the copy, or hidden by a nearer declaration */
         if (decl->prefixLen == 0) {
             /* A declared default namespace goes onto the copy's unprefixed
-             * top-level elements with the copy itself. */
-            defaultDeclared = true;
+             * top-level elements with the copy itself; an empty one is
+             * noted as no default below where the list allows. */
+            defaultDeclared = decl->uri[0] != '\0';
+            emptyDefault = defaultDeclared ? nullptr : decl;
             continue;
         }
         if ((decl->prefixLen == 3 && memcmp(decl->prefix, "xml", 3) == 0) || decl->uri[0] == '\0' ||
@@ -807,9 +811,22 @@ int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTag
             stat = noteBinding(pctxt, pNSAttrs, decl->prefix, decl->prefixLen, decl);
     }
     /* Unprefixed elements of the copy are in no namespace: the reply must
-     * say so where it has a default namespace of its own. */
-    if (stat == 0 && !defaultDeclared)
-        stat = noteBinding(pctxt, pNSAttrs, "", 0, nullptr);
+     * say so where it has a default namespace of its own. When the list
+     * binds the default namespace already (the record's element declared
+     * one, undeclared nearer the copy), the copy's top-level tags carry the
+     * empty declaration instead, as they carry a declared default. */
+    if (stat == 0 && !defaultDeclared) {
+        bool listBindsDefault = false;
+        for (RtxDListNode* node = pNSAttrs->head; node != nullptr; node = node->next) {
+            const RtXmlNamespace* ns = (const RtXmlNamespace*)node->data;
+            if (ns->prefix == nullptr || ns->prefix[0] == '\0')
+                listBindsDefault = listBindsDefault || (ns->uri != nullptr && ns->uri[0] != 0);
+        }
+        if (!listBindsDefault)
+            stat = noteBinding(pctxt, pNSAttrs, "", 0, nullptr);
+        if (emptyDefault != nullptr)
+            emptyDefault->listed = !listBindsDefault;
+    }
     return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
 }
 

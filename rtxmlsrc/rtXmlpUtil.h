@@ -137,6 +137,10 @@ typedef struct RtXmlpNsDecl {
     /* Private to the raw copy: stamps of the top-level element whose
      * needed and shadowed sets hold this declaration. */
     uint32_t neededMark, shadowedMark;
+    /* Private to the raw copy: an empty default declaration that the
+     * record's declaration list carries for the reply, so that the copy's
+     * top-level tags need not repeat it. */
+    OSBOOL listed;
     /* Private: the next older declaration in the same hash bucket. */
     struct RtXmlpNsDecl* bucketNext;
 } RtXmlpNsDecl;
