@@ -713,9 +713,11 @@ static char* declValue(RtxContext* pctxt, const RtXmlpNsDecl* decl) {
  * the namespace name of decl (null: no namespace) in the list, unless the
  * list binds the prefix already: to the same name nothing is added; to
  * another the value could not keep its meaning next to the record's own
- * declarations, and -14 is recorded with the prefix. 0, -14 or -10. */
+ * declarations, and -14 is recorded with the prefix. 0, -14, -8 or -10. */
 static int noteBinding(RtxContext* pctxt, RtxDList* pNSAttrs, const char* prefix, uint32_t len,
                        const RtXmlpNsDecl* decl) {
+    if (!rtXmlpNsScopeSpend(pctxt, pNSAttrs->count))
+        return LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
     char* uri = (decl != nullptr) ? declValue(pctxt, decl) : nullptr;
     if (decl != nullptr && uri == nullptr)
         return LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
@@ -786,8 +788,10 @@ int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTag
     int32_t level = rtXmlpReaderOf(pctxt)->mLevel - (withTags ? 1 : 0);
     RtXmlpNsDecl* emptyDefault = nullptr;
     bool defaultDeclared = false;
-    int stat = 0;
-    for (RtxDListNode* node = (decls != nullptr) ? decls->head : nullptr;
+    int stat = (decls == nullptr || rtXmlpNsScopeSpend(pctxt, decls->count))
+                   ? 0
+                   : LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
+    for (RtxDListNode* node = (decls != nullptr && stat == 0) ? decls->head : nullptr;
          node != nullptr && stat == 0; node = node->next) {
         RtXmlpNsDecl* decl = (RtXmlpNsDecl*)node->data;
         if (decl->level > level ||

@@ -30,7 +30,9 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, /* OUT */
  * value of the record needs to mean in the reply what it meant in the
  * request. A binding the list has already is not added again; a prefix the
  * list binds to another namespace name is refused (-14, recorded with the
- * prefix), as is one that would rebind xsi. 0, -14 or -10. */
+ * prefix), as is one that would rebind xsi. 0, -14 or -10; -8 once a
+ * document has spent RTXMLP_NOTE_WORK_LIMIT steps on such notes, or a list
+ * would hold more than RTXMLP_MAX_NSDECLS declarations. */
 
 /* The attributes of the element whose start tag was consumed last (an
  * anyType or anySimpleType element) as written, each after a blank, into

@@ -156,6 +156,12 @@ void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level);
  * maxLevel, or null. */
 RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
                                 int32_t maxLevel);
+/* Counts steps (declarations and list entries looked through) spent on
+ * noting the bindings a reply needs; FALSE once a document has spent more
+ * than RTXMLP_NOTE_WORK_LIMIT, so that many copies under many declarations
+ * cannot make a request's decode quadratic. */
+#define RTXMLP_NOTE_WORK_LIMIT (1u << 24)
+OSBOOL rtXmlpNsScopeSpend(RtxContext* pctxt, uint32_t steps);
 /* The recorded declarations (RtXmlpNsDecl*), outermost first, or null
  * when none was ever recorded. */
 const RtxDList* rtXmlpNsScopeDecls(RtxContext* pctxt);

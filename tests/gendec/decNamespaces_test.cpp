@@ -13,6 +13,8 @@
 #include "decStructUtil.h"
 #include "decTestUtil.h"
 
+#include "rtXmlpDecXSIAttr.h"
+
 #include <cstring>
 #include <iterator>
 #include <regex>
@@ -230,6 +232,33 @@ TEST(EchoNamespaces, AttributesOfAnAnyTypeElementAreKeptWithTheirBindings) {
         ASSERT_EQ(0, e.encodeStat) << e.listing;
         EXPECT_EQ("", cmp.compareDocuments(c.test, request, e.reply)) << e.reply;
         EXPECT_EQ(expandedEcho(request), expandedEcho(e.reply)) << e.reply;
+    }
+}
+
+// A copy notes every binding in scope: many are echoed, but no more than
+// one tag may declare go into one record's list.
+TEST(EchoNamespaces, BindingsNotedForOneRecordAreBounded) {
+    auto decls = [](int from, int count) {
+        std::string out;
+        for (int i = from; i < from + count; i++)
+            out += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+        return out;
+    };
+    const std::string inner = "<ex:anyTypeElement><v xsi:type=\"p7:t\" "
+                              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>"
+                              "</ex:anyTypeElement>";
+    for (int perTag : {500, 1000}) {
+        SCOPED_TRACE(perTag);
+        std::string request = echoRequest("AnyTypeElement", inner);
+        request.insert(request.find("><soap11:Body>"), decls(0, perTag));
+        request.insert(request.find("><ex:echo"), decls(perTag, perTag));
+        EchoOutcome e = echoInProcess(testRow("AnyTypeElement"), request);
+        if (2 * perTag + 1 > RTXMLP_MAX_NSDECLS) {
+            EXPECT_EQ(RTERR_SEQOVFLW, e.decodeStat) << e.listing;
+            continue;
+        }
+        ASSERT_EQ(0, e.decodeStat) << e.listing;
+        EXPECT_EQ(expandedEcho(request), expandedEcho(e.reply));
     }
 }
 
