@@ -17,7 +17,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <regex>
 
 namespace {
 
@@ -293,13 +292,26 @@ TEST(EchoNamespaces, DecodersNoteTheBindingsInTheRecordsList) {
 // Every namespace declaration of the document moved onto the Envelope's
 // start tag (the corpus declares each prefix once).
 std::string declarationsOnEnvelope(const std::string& text) {
-    static const std::regex kDecl("\\s+xmlns(:[A-Za-z_][-A-Za-z0-9_.]*)?=\"[^\"]*\"");
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::string moved;
     std::string decls;
-    for (std::sregex_iterator it(text.begin(), text.end(), kDecl), end; it != end; ++it) {
-        if (decls.find(it->str()) == std::string::npos)
-            decls += it->str();
+    size_t copied = 0;
+    for (size_t at = text.find("xmlns"); at != std::string::npos; at = text.find("xmlns", at + 1)) {
+        size_t start = at;
+        while (start > copied && blank(text[start - 1]))
+            start--;
+        size_t eq = text.find("=\"", at);
+        size_t end = eq == std::string::npos ? eq : text.find('"', eq + 2);
+        if (start == at || end == std::string::npos || (text[at + 5] != '=' && text[at + 5] != ':'))
+            continue; /* not an attribute (a comment's text) */
+        std::string decl = " " + text.substr(at, end + 1 - at);
+        if (decls.find(decl) == std::string::npos)
+            decls += decl;
+        moved += text.substr(copied, start - copied);
+        copied = end + 1;
+        at = end;
     }
-    std::string moved = std::regex_replace(text, kDecl, "");
+    moved += text.substr(copied);
     size_t env = moved.find("<soap11:Envelope");
     if (env == std::string::npos)
         return "";
