@@ -28,6 +28,14 @@ class XmlNamespaceTest : public XmlWriterTest {
             *pstat = stat;
         return std::string((const char*)ctxt.buffer.data + start, ctxt.buffer.byteIndex - start);
     }
+    /* The text written is `expected`, and libxml2 reads it as a
+     * namespace-well-formed document. */
+    ParsedXml expectWritten(const std::string& expected) {
+        EXPECT_EQ(expected, out());
+        ParsedXml parsed = parseWithLibxml2(out());
+        EXPECT_TRUE(parsed.wellFormed && parsed.nsWellFormed);
+        return parsed;
+    }
 };
 
 TEST_F(XmlNamespaceTest, XsiDeclarationIsLeftToXsiAttrs) {
@@ -319,13 +327,11 @@ TEST_F(XmlNamespaceTest, ElementInUnboundNamespaceDeclaresItsOwnPrefix) {
     EXPECT_EQ(RTERR_BADVALUE, rtXmlEncString(pctxt, &value, "o", &badNS));
     EXPECT_EQ(nullptr, badNS.prefix);
     ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "e", &exNS));
-    EXPECT_EQ("<e xmlns=\"" EX_NS "\">"
-              "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
-              "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
-              "\n</e>",
-              out());
-    ParsedXml parsed = parseWithLibxml2(out());
-    ASSERT_TRUE(parsed.wellFormed && parsed.nsWellFormed);
+    ParsedXml parsed = expectWritten("<e xmlns=\"" EX_NS "\">"
+                                     "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
+                                     "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
+                                     "\n</e>");
+    ASSERT_NE(nullptr, parsed.doc);
     xmlNodePtr o = findElement(xmlDocGetRootElement(parsed.doc.get()), "o");
     ASSERT_NE(nullptr, o);
     EXPECT_EQ("urn:other", nodeNamespace(o));
@@ -352,16 +358,14 @@ TEST_F(XmlNamespaceTest, PrefixesFollowTheBindingsTheTagsMake) {
     ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "inner", &exNS));
     ASSERT_EQ(0, rtXmlEncString(pctxt, &value, "c", &exNS));
     ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "echo", &exNS));
-    EXPECT_EQ("<ns1:echo xmlns:ns1=\"" EX_NS "\">"
-              "\n   <ns1:a>1</ns1:a>"
-              "\n   <ns1:inner xmlns=\"urn:d\">"
-              "\n      <ns1:b>1</ns1:b>"
-              "\n   </ns1:inner>"
-              "\n   <ns1:c>1</ns1:c>"
-              "\n</ns1:echo>",
-              out());
-    ParsedXml parsed = parseWithLibxml2(out());
-    ASSERT_TRUE(parsed.wellFormed && parsed.nsWellFormed);
+    ParsedXml parsed = expectWritten("<ns1:echo xmlns:ns1=\"" EX_NS "\">"
+                                     "\n   <ns1:a>1</ns1:a>"
+                                     "\n   <ns1:inner xmlns=\"urn:d\">"
+                                     "\n      <ns1:b>1</ns1:b>"
+                                     "\n   </ns1:inner>"
+                                     "\n   <ns1:c>1</ns1:c>"
+                                     "\n</ns1:echo>");
+    ASSERT_NE(nullptr, parsed.doc);
     for (const char* name : {"echo", "a", "inner", "b", "c"}) {
         xmlNodePtr n = findElement(xmlDocGetRootElement(parsed.doc.get()), name);
         ASSERT_NE(nullptr, n) << name;
