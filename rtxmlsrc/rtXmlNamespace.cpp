@@ -182,6 +182,7 @@ int rtXmlNSAddPrefixLink(RtxContext* pctxt, const char* prefix, const char* uri,
     link->uriIndex = uriIndex;
     link->next = scope->links;
     scope->links = link;
+    pInfo->linkChanges++;
     return 0;
 }
 
@@ -195,6 +196,7 @@ int rtXmlNSFreePrefixLink(RtxContext* pctxt, RtXmlNSPrefixLink* link) {
     }
     link->next = pInfo->freeLinks;
     pInfo->freeLinks = link;
+    pInfo->linkChanges++;
     return 0;
 }
 
@@ -212,6 +214,8 @@ int rtXmlNSFreeAllPrefixLinks(RtxContext* pctxt, RtXmlNSScope* scope) {
 /* Does the link bind exactly uri? Resolves a table position on first
  * match. */
 static bool linkHasURI(RtXmlCtxtAppInfo* pInfo, RtXmlNSPrefixLink* link, const char* uri) {
+    if (link->uri == uri && uri != nullptr)
+        return true;
     if (link->uri == nullptr) {
         if (link->uriIndex >= 0 && link->uriIndex < pInfo->nsURITableSize &&
             rtxUTF8StrEqual(pInfo->nsURITable[link->uriIndex], uri)) {
@@ -723,8 +727,17 @@ RtXmlNSPrefixLink* rtXmlNSLookupURI(RtxContext* pctxt, const char* uri) {
 }
 
 OSBOOL rtXmlNSPrefixRebound(RtxContext* pctxt, const char* prefix, const char* uri) {
+    RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    /* No link made or released since this prefix was found binding uri. */
+    if (pInfo->keptPrefix == prefix && pInfo->keptURI == uri && pInfo->keptAt == pInfo->linkChanges)
+        return FALSE;
     RtXmlNSPrefixLink* link = rtXmlNSLookupPrefix(pctxt, normPrefix(prefix));
-    return link != nullptr && !linkHasURI(rtXmlGetCtxtAppInfo(pctxt), link, uri);
+    if (link != nullptr && !linkHasURI(pInfo, link, uri))
+        return TRUE;
+    pInfo->keptPrefix = prefix;
+    pInfo->keptURI = uri;
+    pInfo->keptAt = pInfo->linkChanges;
+    return FALSE;
 }
 
 const char* rtXmlNSGetPrefix(RtxContext* pctxt, const char* uri) {

@@ -709,47 +709,42 @@ static char* declValue(RtxContext* pctxt, const RtXmlpNsDecl* decl) {
     return out;
 }
 
-/* Notes the binding of prefix (len bytes, 0 = the default namespace) to
- * the namespace name of decl (null: no namespace) in the list, unless the
- * list binds the prefix already: to the same name nothing is added; to
- * another the value could not keep its meaning next to the record's own
- * declarations, and -14 is recorded with the prefix. 0, -14, -8 or -10. */
-static int noteBinding(RtxContext* pctxt, RtxDList* pNSAttrs, const char* prefix, uint32_t len,
-                       const RtXmlpNsDecl* decl) {
+/* Notes the binding that decl makes (null: no default namespace) in the
+ * list, unless the list binds its prefix already: to the same name nothing
+ * is added; to another the value could not keep its meaning next to the
+ * record's own declarations, and -14 is recorded with the prefix. 0, -14,
+ * -8 or -10. */
+static int noteBinding(RtxContext* pctxt, RtxDList* pNSAttrs, const RtXmlpNsDecl* decl) {
     if (!rtXmlpNsScopeSpend(pctxt, pNSAttrs->count))
         return LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
-    char* uri = (decl != nullptr) ? declValue(pctxt, decl) : nullptr;
-    if (decl != nullptr && uri == nullptr)
+    const char* prefix = (decl != nullptr) ? decl->prefix : "";
+    /* the value as written serves unless a reference or a white-space
+     * character makes XML read it otherwise */
+    char* copy = nullptr;
+    if (decl != nullptr && strpbrk(decl->uri, "&\t\n\r") != nullptr &&
+        (copy = declValue(pctxt, decl)) == nullptr)
         return LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
-    const char* name = (uri != nullptr) ? uri : "";
+    const char* name = (copy != nullptr) ? copy : (decl != nullptr) ? decl->uri : "";
     int stat = 0;
     bool listed = false;
     for (RtxDListNode* node = pNSAttrs->head; node != nullptr && !listed; node = node->next) {
         const RtXmlNamespace* ns = (const RtXmlNamespace*)node->data;
-        const char* p = (ns->prefix != nullptr) ? ns->prefix : "";
-        if (strlen(p) != len || memcmp(p, prefix, len) != 0)
+        if (strcmp((ns->prefix != nullptr) ? ns->prefix : "", prefix) != 0)
             continue;
         listed = true;
         if (ns->uri == nullptr || strcmp(ns->uri, name) != 0)
-            stat = refuseName(pctxt, (len > 0) ? prefix : "xmlns", (len > 0) ? len : 5);
+            stat = refuseName(pctxt, (prefix[0] != 0) ? prefix : "xmlns",
+                              (uint32_t)strlen((prefix[0] != 0) ? prefix : "xmlns"));
     }
     if (!listed && pNSAttrs->count >= RTXMLP_MAX_NSDECLS) {
         /* as many as one tag may declare: the writer links and checks a
          * list's declarations one against another */
         stat = LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
-    } else if (!listed) {
-        char* text = (char*)rtxMemHeapAlloc(pctxt, len + 1);
-        if (text != nullptr) {
-            memcpy(text, prefix, len);
-            text[len] = '\0';
-        }
-        if (text == nullptr || rtXmlNSAddNamespace(pctxt, pNSAttrs, text, name) == nullptr)
-            stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
-        if (text != nullptr)
-            rtxMemHeapFreePtr(pctxt, text);
+    } else if (!listed && rtXmlNSAddNamespace(pctxt, pNSAttrs, prefix, name) == nullptr) {
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
     }
-    if (uri != nullptr)
-        rtxMemHeapFreePtr(pctxt, uri);
+    if (copy != nullptr)
+        rtxMemHeapFreePtr(pctxt, copy);
     return stat;
 }
 
@@ -771,13 +766,15 @@ int rtXmlpNoteQNameBinding(RtxContext* pctxt, const char* qname, RtxDList* pNSAt
     uint32_t len = (colon != nullptr) ? (uint32_t)(colon - qname) : 0;
     if (len == 3 && memcmp(qname, "xml", 3) == 0)
         return 0; /* bound by XML itself */
-    RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, qname, len, INT32_MAX);
-    if (decl != nullptr && decl->uri[0] == '\0')
-        decl = nullptr; /* an empty value declares no namespace */
+    RtXmlpNsDecl* found = rtXmlpNsScopeFind(pctxt, qname, len, INT32_MAX);
+    /* an empty value declares no namespace */
+    RtXmlpNsDecl* decl = (found != nullptr && found->uri[0] != '\0') ? found : nullptr;
     if (len > 0 && (decl == nullptr || (len == 5 && memcmp(qname, "xmlns", 5) == 0) ||
                     xsiClash(qname, len, decl)))
         return refuseName(pctxt, qname, len);
-    int stat = noteBinding(pctxt, pNSAttrs, qname, len, decl);
+    if (found != nullptr && found->kept)
+        return 0; /* the reply declares it on the same element */
+    int stat = noteBinding(pctxt, pNSAttrs, decl);
     return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
 }
 
@@ -811,8 +808,8 @@ int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTag
             continue;
         if (xsiClash(decl->prefix, decl->prefixLen, decl))
             stat = refuseName(pctxt, decl->prefix, decl->prefixLen);
-        else if (decl->prefixLen != 3 || memcmp(decl->prefix, "xsi", 3) != 0)
-            stat = noteBinding(pctxt, pNSAttrs, decl->prefix, decl->prefixLen, decl);
+        else if (!decl->kept && (decl->prefixLen != 3 || memcmp(decl->prefix, "xsi", 3) != 0))
+            stat = noteBinding(pctxt, pNSAttrs, decl);
     }
     /* Unprefixed elements of the copy are in no namespace: the reply must
      * say so where it has a default namespace of its own. When the list
@@ -827,7 +824,7 @@ int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTag
                 listBindsDefault = listBindsDefault || (ns->uri != nullptr && ns->uri[0] != 0);
         }
         if (!listBindsDefault)
-            stat = noteBinding(pctxt, pNSAttrs, "", 0, nullptr);
+            stat = noteBinding(pctxt, pNSAttrs, nullptr);
         if (emptyDefault != nullptr)
             emptyDefault->listed = !listBindsDefault;
     }
@@ -841,14 +838,13 @@ int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTag
 static int notePrefixUse(RtxContext* pctxt, RtxDList* pNSAttrs, const char* prefix, uint32_t len) {
     if (len == 3 && memcmp(prefix, "xml", 3) == 0)
         return 0;
-    const RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, INT32_MAX);
-    if (decl != nullptr && decl->uri[0] == '\0')
-        decl = nullptr;
+    const RtXmlpNsDecl* found = rtXmlpNsScopeFind(pctxt, prefix, len, INT32_MAX);
+    const RtXmlpNsDecl* decl = (found != nullptr && found->uri[0] != '\0') ? found : nullptr;
     if (len > 0 && (decl == nullptr || xsiClash(prefix, len, decl)))
         return refuseName(pctxt, prefix, len);
-    if (len == 3 && memcmp(prefix, "xsi", 3) == 0)
-        return 0;
-    return noteBinding(pctxt, pNSAttrs, prefix, len, decl);
+    if ((len == 3 && memcmp(prefix, "xsi", 3) == 0) || (found != nullptr && found->kept))
+        return 0; /* the reply has it there already */
+    return noteBinding(pctxt, pNSAttrs, decl);
 }
 
 int rtXmlpDecAnyAttrs(RtxContext* pctxt, const char** ppattrs, RtxDList* pNSAttrs) {

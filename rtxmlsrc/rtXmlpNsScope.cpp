@@ -172,6 +172,17 @@ OSBOOL rtXmlpNsScopeSpend(RtxContext* pctxt, uint32_t steps) {
     return info->noteWork <= RTXMLP_NOTE_WORK_LIMIT;
 }
 
+void rtXmlpNsScopeMarkKept(RtxContext* pctxt, int32_t level) {
+    RtXmlpNsInfo* info = nsInfo(pctxt, false);
+    for (RtxDListNode* n = (info != nullptr) ? info->decls.tail : nullptr; n != nullptr;
+         n = n->prev) {
+        RtXmlpNsDecl* decl = (RtXmlpNsDecl*)n->data;
+        if (decl->level != level)
+            break; /* the newest are the innermost element's */
+        decl->kept = TRUE;
+    }
+}
+
 const RtxDList* rtXmlpNsScopeDecls(RtxContext* pctxt) {
     RtXmlpNsInfo* info = nsInfo(pctxt, false);
     return (info != nullptr) ? &info->decls : nullptr;

@@ -141,6 +141,9 @@ typedef struct RtXmlpNsDecl {
      * record's declaration list carries for the reply, so that the copy's
      * top-level tags need not repeat it. */
     OSBOOL listed;
+    /* The record of the declaring element keeps this declaration in its own
+     * list (rtXmlpGetXmlnsAttrs), so the reply declares it there again. */
+    OSBOOL kept;
     /* Private: the next older declaration in the same hash bucket. */
     struct RtXmlpNsDecl* bucketNext;
 } RtXmlpNsDecl;
@@ -162,6 +165,8 @@ RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t 
  * cannot make a request's decode quadratic. */
 #define RTXMLP_NOTE_WORK_LIMIT (1u << 24)
 OSBOOL rtXmlpNsScopeSpend(RtxContext* pctxt, uint32_t steps);
+/* Marks the declarations of the element at level as kept (see kept). */
+void rtXmlpNsScopeMarkKept(RtxContext* pctxt, int32_t level);
 /* The recorded declarations (RtXmlpNsDecl*), outermost first, or null
  * when none was ever recorded. */
 const RtxDList* rtXmlpNsScopeDecls(RtxContext* pctxt);

@@ -116,9 +116,7 @@ void wildcardCase(const char* echo, int (*init)(RtxContext*, E*), int (*decode)(
             EXPECT_EQ(Statuses{}, s.statuses());
             const R& r = v.*child;
             EXPECT_EQ(1u, r.presence.hasExtension);
-            // the extension's own declaration, then the bindings in scope
-            // where the copies start, which values inside them may use
-            EXPECT_EQ((Texts{"z=urn:z", "ex=" + examplesNs()}), declarations(r.extension.nsAttrs));
+            EXPECT_EQ(Texts{"z=urn:z"}, declarations(r.extension.nsAttrs));
             Texts items = texts(r.extension._elemList);
             ASSERT_EQ(3u, items.size());
             // each element as written, text between them dropped, and
