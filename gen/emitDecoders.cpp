@@ -202,7 +202,7 @@ void printXsiStep(DecoderEmit& e) {
  * the checks after it and the flag or required count. */
 void printAttrCase(DecoderEmit& e, const Layout& l, const Member& m) {
     std::string target = "pvalue->" + m.name;
-    printValueRead(e, m, m.kind, target);
+    printValueRead(e, l, m, m.kind, target);
     if (m.kind == CKind::List) {
         /* a token list's failure is passed on as it is */
         printReturnIfFailed(e);
@@ -354,7 +354,29 @@ static void printNilRefusal(DecoderEmit& e, const Member& m) {
     printReturnIfFailed(e);
 }
 
-void printValueRead(DecoderEmit& e, const Member& m, CKind kind, const std::string& target) {
+std::string recordNsList(const Layout& l) {
+    for (const Member& m : l.members) {
+        /* a derived type keeps the declarations of its element in its base
+         * part, whose encoder writes them back on the same element */
+        if (m.part != nullptr && m.part->kind == PartKind::Base) {
+            return "&pvalue->" + m.name + ".nsAttrs";
+        }
+    }
+    return "&pvalue->nsAttrs";
+}
+
+/* The record's declaration list, where a member notes the bindings its
+ * value needs; a generation error when the record keeps none. */
+static std::string scopeList(const Layout& l, const Member& m) {
+    if (!l.hasNsAttrs) {
+        fail(m.part != nullptr ? m.part->loc : l.rec->loc,
+             "a value that needs namespace bindings must sit in a record that keeps declarations");
+    }
+    return recordNsList(l);
+}
+
+void printValueRead(DecoderEmit& e, const Layout& l, const Member& m, CKind kind,
+                    const std::string& target) {
     printNilRefusal(e, m);
     if (kind == CKind::Text) {
         printWhiteSpaceMode(e.p(), m.ws);
@@ -362,9 +384,34 @@ void printValueRead(DecoderEmit& e, const Member& m, CKind kind, const std::stri
     if (kind == CKind::List) {
         e.p().print("rtxDListInit(&$t$);\n", {{"t", target}});
     }
-    e.p().print(
-        "stat = $call$;\n",
-        {{"call", readCall(kind, kind == CKind::Raw ? "&" + target + ".value" : "&" + target)}});
+    std::string call = readCall(kind, kind == CKind::Raw ? "&" + target + ".value" : "&" + target);
+    if (m.scope == ScopeNeed::Copy && kind == CKind::Raw) {
+        /* the element's own attributes, then the bindings in scope where
+         * the copy starts, before it is read */
+        if (!m.attrsField.empty()) {
+            e.p().print(
+                "stat = rtXmlpDecAnyAttrs(pctxt, &$f$.value, $list$);\n"
+                "if (stat == 0) {\n"
+                "    stat = rtXmlpNoteCopyBindings(pctxt, $list$, FALSE);\n"
+                "}\n",
+                {{"f", siblingField(target, m.name, m.attrsField)}, {"list", scopeList(l, m)}});
+        } else {
+            e.p().print("stat = rtXmlpNoteCopyBindings(pctxt, $list$, FALSE);\n",
+                        {{"list", scopeList(l, m)}});
+        }
+        e.p().print("if (stat == 0) {\n"
+                    "    stat = $call$;\n"
+                    "}\n",
+                    {{"call", call}});
+    } else {
+        e.p().print("stat = $call$;\n", {{"call", call}});
+    }
+    if (m.scope == ScopeNeed::QName && kind == CKind::Text) {
+        e.p().print("if (stat == 0) {\n"
+                    "    stat = rtXmlpNoteQNameBinding(pctxt, $t$.value, $list$);\n"
+                    "}\n",
+                    {{"t", target}, {"list", scopeList(l, m)}});
+    }
     if (kind == CKind::Raw) {
         /* raw XML is written back as it came, never as a CDATA section */
         e.p().print("$t$.cdata = FALSE;\n", {{"t", target}});
@@ -419,7 +466,7 @@ void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std:
         p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.enumName)}, {"t", target}});
         printReturnIfFailed(e);
     } else {
-        printValueRead(e, m, m.kind, target);
+        printValueRead(e, l, m, m.kind, target);
         printReturnIfFailed(e);
         printBoundChecks(e, rangeBounds(m.builtin), m.kind, target, fieldPath(l, m));
     }

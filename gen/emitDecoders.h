@@ -122,9 +122,17 @@ void printChildStep(DecoderEmit& e, const Layout& layout, const Member& member,
 
 /* The runtime value read of a value member into `target`, without the
  * failure test: the white-space mode when the member needs one, then
- * `stat = rtXmlpDecX(pctxt, &target);`. kind/ws are those of the value
- * (an item kind for list items). */
-void printValueRead(DecoderEmit& e, const Member& member, CKind kind, const std::string& target);
+ * `stat = rtXmlpDecX(pctxt, &target);`, with the notes of the bindings
+ * the value needs (Member::scope) into the layout's list. kind/ws are
+ * those of the value (an item kind for list items). */
+void printValueRead(DecoderEmit& e, const Layout& layout, const Member& member, CKind kind,
+                    const std::string& target);
+
+/* The C expression of the declaration list a record's decoder fills from
+ * its element's tag ("&pvalue->nsAttrs", or a derived type's base part's;
+ * Layout::hasNsAttrs says whether the record keeps one). A member whose value needs bindings of
+ * the request's scope (Member::scope) notes them there. */
+std::string recordNsList(const Layout& layout);
 
 /* if (stat != 0) { return LOG_RTERR(pctxt, stat); } */
 void printReturnIfFailed(DecoderEmit& e);

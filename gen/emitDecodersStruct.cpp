@@ -135,13 +135,8 @@ class StructWriter {
         return "";
     }
 
-    /* A derived type keeps the declarations of its element in its base
-     * part, whose encoder writes them back on the same element. */
     std::string nsList() const {
-        if (const Member* base = memberOfPart(l_, PartKind::Base)) {
-            return "&pvalue->" + base->name + ".nsAttrs";
-        }
-        return "&pvalue->nsAttrs";
+        return recordNsList(l_);
     }
 
     /* ------------------------------------------------------------- helpers */
@@ -180,7 +175,7 @@ class StructWriter {
 
     /* The value of `m` (of kind `kind`) into the lvalue `target`. */
     void readValue(const Member& m, CKind kind, const std::string& target) {
-        printValueRead(e_, m, kind, target);
+        printValueRead(e_, l_, m, kind, target);
         printReturnIfFailed(e_);
     }
 
@@ -311,7 +306,7 @@ class StructWriter {
                 if (!last) {
                     p().print("uint32_t errCount = rtxErrGetErrorCnt(pctxt);\n");
                 }
-                printValueRead(e_, a, a.kind, "pvalue->u." + a.name);
+                printValueRead(e_, l_, a, a.kind, "pvalue->u." + a.name);
                 p().print("if (stat == 0) {\n"
                           "    pvalue->t = $t$;\n",
                           {{"t", std::to_string(i + 1)}});
@@ -338,7 +333,7 @@ class StructWriter {
             fail(l_.rec->loc, "record '" + l_.name + "' has no simple content");
         }
         /* the text decoder's status is the decoder's own: no entry of this module */
-        printValueRead(e_, *content, content->kind, "pvalue->" + content->name);
+        printValueRead(e_, l_, *content, content->kind, "pvalue->" + content->name);
     }
 
     /* --------------------------------------------------------------- empty */
@@ -461,6 +456,14 @@ class StructWriter {
                       "    break;\n"
                       "}\n");
             printReturnIfFailed(e_);
+            if (m.scope == ScopeNeed::Copy) {
+                /* every copy starts in the same scope: noted once */
+                p().print("if ($list$.count == 0) {\n"
+                          "    stat = rtXmlpNoteCopyBindings(pctxt, $ns$, TRUE);\n"
+                          "}\n",
+                          {{"list", list}, {"ns", nsList()}});
+                printReturnIfFailed(e_);
+            }
             allocItem("RtXmlString");
             p().print("stat = rtXmlpDecAnyElem(pctxt, &pitem->value);\n"
                       "pitem->cdata = FALSE;\n");

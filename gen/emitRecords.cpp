@@ -251,6 +251,10 @@ class RecordsEmitter {
         case CKind::NsAttrs:
             v["type"] = cType(m.kind);
             h_.print("$type$ $name$;$comment$\n", v);
+            if (!m.attrsField.empty()) {
+                h_.print("RtXmlString $field$; /* attributes of its element as written */\n",
+                         {{"field", m.attrsField}});
+            }
             break;
         }
     }
@@ -416,6 +420,11 @@ class RecordsEmitter {
             c.print("pvalue->$m$.cdata = FALSE;\n"
                     "pvalue->$m$.value = $text$;\n",
                     v);
+            if (!m.attrsField.empty()) {
+                c.print("pvalue->$f$.cdata = FALSE;\n"
+                        "pvalue->$f$.value = nullptr;\n",
+                        {{"f", m.attrsField}});
+            }
             break;
         case InitAction::ClearOctets:
             c.print("pvalue->$m$.numocts = 0;\n"

@@ -174,6 +174,12 @@ std::string childCall(const Member& m, const Ref& ref, const std::string& name) 
         v["arg"] = kindInfo(m.kind).scalar ? ref.value : ref.addr;
         return format("$fn$(pctxt, $arg$, $name$, pNS)", v);
     }
+    if (!m.attrsField.empty()) {
+        /* the element's own attributes beside it in the record */
+        v["fn"] = kindInfo(m.kind).encElem;
+        v["attrs"] = siblingField(ref.value, m.name, m.attrsField) + ".value";
+        return format("$fn$Attrs(pctxt, $addr$, $attrs$, $name$, pNS)", v);
+    }
     return valueCall(m.kind, ref, name, "pNS", nullptr);
 }
 

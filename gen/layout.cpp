@@ -303,6 +303,14 @@ class Analyzer {
         if (!p.whiteSpace.empty()) {
             m.ws = whiteSpaceNamed(p.whiteSpace);
         }
+        if (m.kind == CKind::Raw) {
+            m.scope = ScopeNeed::Copy;
+        } else if (vk.builtin == "QName") {
+            if (m.kind != CKind::Text) {
+                fail(p.loc, "a QName is held as one text");
+            }
+            m.scope = ScopeNeed::QName;
+        }
         if (auto e = enums_.find(vk.enumName); e != enums_.end()) {
             m.enumType = e->second;
         }
@@ -428,6 +436,9 @@ class Analyzer {
                         if (attrNames.count(m.name) != 0) {
                             m.name = collisionName(m.name);
                         }
+                        if (m.kind == CKind::Raw) {
+                            m.attrsField = elementAttrsField(m.name);
+                        }
                     }
                     break;
                 }
@@ -454,6 +465,7 @@ class Analyzer {
                     m.part = &p;
                     m.kind = CKind::List;
                     m.itemKind = CKind::Raw;
+                    m.scope = ScopeNeed::Copy;
                     m.optional = p.occurs.optional();
                     m.name = whole ? wholeListMember() : wildcardMember(pos);
                     if (!p.occurs.repeated()) {

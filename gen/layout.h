@@ -117,6 +117,11 @@ struct ValueKind {
 
 struct EnumLayout;
 
+/* What a value needs from the request's namespace scope to mean the same
+ * in the reply: nothing; the binding of a QName's prefix (or of the
+ * default namespace); the bindings in scope where a copy of markup starts. */
+enum class ScopeNeed { None, QName, Copy };
+
 struct Member {
     std::string name;
     CKind kind = CKind::Text;
@@ -145,6 +150,11 @@ struct Member {
     const EnumType* enumType = nullptr;   /* enumeration of the value */
     const EnumLayout* enumLayout = nullptr; /* its table */
     const NumFormat* format = nullptr;      /* number format of the encoders */
+    ScopeNeed scope = ScopeNeed::None;      /* bindings noted in the record's nsAttrs */
+    /* A single anyType or anySimpleType element: the record field (an
+     * RtXmlString beside the member) holding its own attributes as written,
+     * which the reply writes back on it; empty for every other member. */
+    std::string attrsField;
 };
 
 /* C type of a list item or array slot (a list holds pointers to it). */

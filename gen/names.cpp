@@ -1,6 +1,8 @@
 /* names.cpp - naming rules and the reserved-word list. */
 #include "names.h"
 
+#include "model.h"
+
 #include <cctype>
 #include <set>
 
@@ -87,6 +89,19 @@ std::string alternativesMember() {
 
 std::string presenceMember() {
     return "presence";
+}
+
+std::string siblingField(const std::string& value, const std::string& member,
+                         const std::string& field) {
+    if (value.size() < member.size() ||
+        value.compare(value.size() - member.size(), member.size(), member) != 0) {
+        throw ModelError("echogen: internal error: no record field beside " + value);
+    }
+    return value.substr(0, value.size() - member.size()) + field;
+}
+
+std::string elementAttrsField(const std::string& member) {
+    return member + "_attrs";
 }
 
 std::string nsAttrsMember() {

@@ -35,8 +35,16 @@ std::string extMember();                       /* _ext: the group an extension a
 std::string simpleContentMember();             /* _content: simple content */
 std::string alternativesMember();              /* u: the alternatives of a choice or union */
 std::string presenceMember();                  /* presence: the word of has-flags */
-std::string nsAttrsMember();                   /* nsAttrs: namespace declarations */
-std::string elemOrderMember();                 /* elemOrder: an all group's reading order */
+/* The C expression of a record field beside a member, from the member's
+ * own expression ("pvalue->x", "x" -> "pvalue->x_attrs"). */
+std::string siblingField(const std::string& value, const std::string& member,
+                         const std::string& field);
+
+/* The field beside an anyType element member holding its element's own
+ * attributes: <member>_attrs ("_" keeps it apart from every schema name). */
+std::string elementAttrsField(const std::string& member);
+std::string nsAttrsMember();   /* nsAttrs: namespace declarations */
+std::string elemOrderMember(); /* elemOrder: an all group's reading order */
 
 /* Presence flag of a member: "has", then the name without leading and
  * trailing '_' and with its first letter in upper case (_seq2 -> hasSeq2,

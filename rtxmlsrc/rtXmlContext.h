@@ -52,6 +52,13 @@ typedef struct RtXmlCtxtAppInfo {
     struct RtXmlNSScope* freeScopes;
     struct RtXmlNSPrefixLink* freeLinks;
     struct RtXmlEncodedNS* freeEncoded;
+    /* Writer-private: links made or released so far, and the element
+     * prefix last found still binding its namespace at that count (so that
+     * siblings need not look it up again). */
+    uint64_t linkChanges;
+    const char* keptPrefix;
+    const char* keptURI;
+    uint64_t keptAt;
 } RtXmlCtxtAppInfo;
 
 /* The XML information of a context, or null. */

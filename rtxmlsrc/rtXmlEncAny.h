@@ -16,6 +16,13 @@ struct RtXmlNamespace;
 int rtXmlEncAny(RtxContext* pctxt, const RtXmlString* pvalue, const char* elemName,
                 struct RtXmlNamespace* pNS);
 
+/* rtXmlEncAny whose named element carries attrs (null or "": none), markup
+ * of its start tag's attributes as the pull reader captured it (each with
+ * its leading blank), written unchanged after the name; only its
+ * characters are checked. Without a name attrs are not written. */
+int rtXmlEncAnyAttrs(RtxContext* pctxt, const RtXmlString* pvalue, const char* attrs,
+                     const char* elemName, struct RtXmlNamespace* pNS);
+
 /* rtXmlEncAny with the value {FALSE, text}. */
 int rtXmlEncAnyStr(RtxContext* pctxt, const char* text, const char* elemName,
                    struct RtXmlNamespace* pNS);

@@ -65,6 +65,12 @@ int rtXmlEncStartElement(RtxContext* pctxt, const char* elemName, RtXmlNamespace
     const char* prefix = nullptr;
     bool declare = false;
     if (pNS != nullptr) {
+        /* The prefix chosen for the namespace by an earlier element is
+         * kept unless a declaration of this element or one in between
+         * binds it to another namespace. */
+        if (pNS->prefix != nullptr && pNS->uri != nullptr && pNS->uri[0] != 0 &&
+            rtXmlNSPrefixRebound(pctxt, pNS->prefix, pNS->uri))
+            pNS->prefix = nullptr;
         if (pNS->prefix == nullptr) {
             pNS->prefix = rtXmlNSGetPrefix(pctxt, pNS->uri);
             if (pNS->prefix[0] == 0 && pNS->uri != nullptr && pNS->uri[0] != 0 &&

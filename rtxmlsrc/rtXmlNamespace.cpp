@@ -182,6 +182,7 @@ int rtXmlNSAddPrefixLink(RtxContext* pctxt, const char* prefix, const char* uri,
     link->uriIndex = uriIndex;
     link->next = scope->links;
     scope->links = link;
+    pInfo->linkChanges++;
     return 0;
 }
 
@@ -195,6 +196,7 @@ int rtXmlNSFreePrefixLink(RtxContext* pctxt, RtXmlNSPrefixLink* link) {
     }
     link->next = pInfo->freeLinks;
     pInfo->freeLinks = link;
+    pInfo->linkChanges++;
     return 0;
 }
 
@@ -212,6 +214,8 @@ int rtXmlNSFreeAllPrefixLinks(RtxContext* pctxt, RtXmlNSScope* scope) {
 /* Does the link bind exactly uri? Resolves a table position on first
  * match. */
 static bool linkHasURI(RtXmlCtxtAppInfo* pInfo, RtXmlNSPrefixLink* link, const char* uri) {
+    if (link->uri == uri && uri != nullptr)
+        return true;
     if (link->uri == nullptr) {
         if (link->uriIndex >= 0 && link->uriIndex < pInfo->nsURITableSize &&
             rtxUTF8StrEqual(pInfo->nsURITable[link->uriIndex], uri)) {
@@ -583,6 +587,15 @@ int rtXmlEncNSAttrs(RtxContext* pctxt, RtxDList* pNSAttrs) {
             return LOG_RTERRNEW(pctxt, RTERR_BADVALUE);
         if (textEqual(prefix, "xsi"))
             continue;
+        /* A later declaration of a prefix that this tag links to another
+         * name lost to the earlier one (the first wins): the names on the
+         * tag were chosen by the link, so the declaration must not say
+         * otherwise. */
+        RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+        RtXmlNSPrefixLink* link =
+            (pInfo->nsScopeTop != nullptr) ? findLinkInScope(pInfo->nsScopeTop, prefix) : nullptr;
+        if (link != nullptr && !linkHasURI(pInfo, link, pNS->uri))
+            continue;
         int stat = checkDecl(pctxt, prefix, pNS->uri);
         if (stat == 0)
             stat = rtXmlNSWriteDecl(pctxt, prefix, pNS->uri, TRUE);
@@ -711,6 +724,20 @@ RtXmlNSPrefixLink* rtXmlNSLookupURI(RtxContext* pctxt, const char* uri) {
         }
     }
     return nullptr;
+}
+
+OSBOOL rtXmlNSPrefixRebound(RtxContext* pctxt, const char* prefix, const char* uri) {
+    RtXmlCtxtAppInfo* pInfo = rtXmlGetCtxtAppInfo(pctxt);
+    /* No link made or released since this prefix was found binding uri. */
+    if (pInfo->keptPrefix == prefix && pInfo->keptURI == uri && pInfo->keptAt == pInfo->linkChanges)
+        return FALSE;
+    RtXmlNSPrefixLink* link = rtXmlNSLookupPrefix(pctxt, normPrefix(prefix));
+    if (link != nullptr && !linkHasURI(pInfo, link, uri))
+        return TRUE;
+    pInfo->keptPrefix = prefix;
+    pInfo->keptURI = uri;
+    pInfo->keptAt = pInfo->linkChanges;
+    return FALSE;
 }
 
 const char* rtXmlNSGetPrefix(RtxContext* pctxt, const char* uri) {

@@ -100,7 +100,9 @@ int rtXmlSetNSPrefixLinks(RtxContext* pctxt, RtxDList* pNSAttrs);
 /* Writes the xmlns attributes of the list (null or empty: namespaceList)
  * into the open start tag. Skipped: prefix xsi, a declaration already in
  * effect from an ancestor's tag, and a prefix this tag already declares
- * (the first one written wins). URIs are escaped like attribute values.
+ * (the first one written wins), and a declaration of a prefix that this
+ * tag's scope links to another namespace (the first in the list won the
+ * link). URIs are escaped like attribute values.
  * Returns 0, -14 (no URI, forbidden declaration), or a write status. */
 int rtXmlEncNSAttrs(RtxContext* pctxt, RtxDList* pNSAttrs);
 
@@ -145,6 +147,10 @@ RtXmlNSPrefixLink* rtXmlNSLookupURI(RtxContext* pctxt, const char* uri);
 
 /* The nearest link binding this prefix, or null. */
 RtXmlNSPrefixLink* rtXmlNSLookupPrefix(RtxContext* pctxt, const char* prefix);
+
+/* TRUE when the nearest link of prefix (null or "" = default) binds
+ * another namespace than uri; FALSE when it binds uri or no link has it. */
+OSBOOL rtXmlNSPrefixRebound(RtxContext* pctxt, const char* prefix, const char* uri);
 
 /* Prefix bound to uri ("" when none; "xml" for the XML namespace). Never
  * null. The text belongs to the link and lives while its scope is open. */

@@ -10,6 +10,8 @@
  * UTF-8, well-formed tags). The output grows geometrically. */
 #include "rtXmlpDecAny.h"
 
+#include "rtXmlNamespace.h"
+#include "rtXmlpDecXSIAttr.h"
 #include "rtXmlpUtil.h"
 #include "rtxError.h"
 #include "rtxUTF8.h"
@@ -288,7 +290,8 @@ static int usePrefix(RtxContext* pctxt, NsFixup* fix, const char* prefix, uint32
     if (len == 3 && memcmp(prefix, "xml", 3) == 0)
         return 0;
     RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, fix->outerLevel);
-    if (decl == nullptr || decl->shadowedMark == fix->mark || decl->neededMark == fix->mark)
+    if (decl == nullptr || decl->shadowedMark == fix->mark || decl->neededMark == fix->mark ||
+        decl->listed)
         return 0;
     /* Its value goes into the copy as written outside. */
     uint32_t uriLen = (uint32_t)strlen(decl->uri);
@@ -307,6 +310,49 @@ static int checkDeclared(RtxContext* pctxt, RtXmlReader* pReader, const char* pr
     if (len == 0 || rtXmlRdIsPrefixDeclared(pReader, prefix, len))
         return 0;
     return refuseName(pctxt, prefix, len);
+}
+
+/* True when the attribute's prefix is declared and bound to the
+ * schema-instance namespace. */
+static bool isXsiAttr(RtxContext* pctxt, const char* base, const RtXmlReaderAttr* attr) {
+    if (attr->prefixLen == 0)
+        return false;
+    const RtXmlpNsDecl* decl =
+        rtXmlpNsScopeFind(pctxt, base + attr->prefixOff, attr->prefixLen, INT32_MAX);
+    return decl != nullptr && rawValueIs(decl->uri, (uint32_t)strlen(decl->uri), RTXML_XSI_NS);
+}
+
+static bool isXsiType(RtxContext* pctxt, const char* base, const RtXmlReaderAttr* attr) {
+    return attr->localNameLen == 4 && memcmp(base + attr->localNameOff, "type", 4) == 0 &&
+           isXsiAttr(pctxt, base, attr);
+}
+
+/* The prefix of a QName value as written (n bytes, blanks around it):
+ * its offset and length; false when the name has none. */
+static bool valuePrefix(const char* v, uint32_t n, uint32_t* pAt, uint32_t* pLen) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    uint32_t i = 0;
+    while (i < n && blank(v[i]))
+        i++;
+    uint32_t end = i;
+    while (end < n && v[end] != ':' && !blank(v[end]))
+        end++;
+    *pAt = i;
+    *pLen = end - i;
+    return end < n && v[end] == ':';
+}
+
+/* The value of xsi:type (n bytes as written) is a QName: its prefix must be
+ * declared like one of a name, and a declaration from outside the copy goes
+ * onto its top tag as for a name, so the type means in the reply what it
+ * meant here. 0 or -14 (recorded). */
+static int useValuePrefix(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, const char* v,
+                          uint32_t n) {
+    uint32_t at = 0, len = 0;
+    if (!valuePrefix(v, n, &at, &len))
+        return usePrefix(pctxt, fix, v, 0); /* the default namespace */
+    int stat = checkDeclared(pctxt, pReader, v + at, len);
+    return (stat == 0) ? usePrefix(pctxt, fix, v + at, len) : stat;
 }
 
 /* Refuses a start tag with two attributes of one expanded name: the same
@@ -472,6 +518,9 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                 stat = checkDeclared(pctxt, pReader, base + attr->prefixOff, attr->prefixLen);
                 if (stat == 0)
                     stat = usePrefix(pctxt, fix, base + attr->prefixOff, attr->prefixLen);
+                if (stat == 0 && isXsiType(pctxt, base, attr))
+                    stat =
+                        useValuePrefix(pctxt, pReader, fix, base + attr->valueOff, attr->valueLen);
             }
         }
     }
@@ -642,6 +691,215 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, OSBOOL withTags) {
     else if (text != nullptr)
         rtxMemHeapFreePtr(pctxt, text);
     return 0;
+}
+
+/* ---- bindings the reply needs from the request's scope ---- */
+
+/* A declaration's value as an XML processor reads it (references replaced,
+ * literal white space a blank), in the context heap; null without memory. */
+static char* declValue(RtxContext* pctxt, const RtXmlpNsDecl* decl) {
+    size_t n = strlen(decl->uri);
+    char* out = (char*)rtxMemHeapAlloc(pctxt, (uint32_t)n + 1);
+    if (out == nullptr)
+        return nullptr;
+    RawValueCursor c = {decl->uri, decl->uri + n, {0}, 0, 0};
+    size_t len = 0;
+    for (int b; (b = rawValueNextByte(&c)) >= 0;)
+        out[len++] = (char)b; /* a reference is never shorter than its bytes */
+    out[len] = '\0';
+    return out;
+}
+
+/* Notes the binding that decl makes (null: no default namespace) in the
+ * list, unless the list binds its prefix already: to the same name nothing
+ * is added; to another the value could not keep its meaning next to the
+ * record's own declarations, and -14 is recorded with the prefix. 0, -14,
+ * -8 or -10. */
+static int noteBinding(RtxContext* pctxt, RtxDList* pNSAttrs, const RtXmlpNsDecl* decl) {
+    if (!rtXmlpNsScopeSpend(pctxt, pNSAttrs->count))
+        return LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
+    const char* prefix = (decl != nullptr) ? decl->prefix : "";
+    /* the value as written serves unless a reference or a white-space
+     * character makes XML read it otherwise */
+    char* copy = nullptr;
+    if (decl != nullptr && strpbrk(decl->uri, "&\t\n\r") != nullptr &&
+        (copy = declValue(pctxt, decl)) == nullptr)
+        return LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
+    const char* name = (copy != nullptr) ? copy : (decl != nullptr) ? decl->uri : "";
+    int stat = 0;
+    bool listed = false;
+    for (RtxDListNode* node = pNSAttrs->head; node != nullptr && !listed; node = node->next) {
+        const RtXmlNamespace* ns = (const RtXmlNamespace*)node->data;
+        if (strcmp((ns->prefix != nullptr) ? ns->prefix : "", prefix) != 0)
+            continue;
+        listed = true;
+        if (ns->uri == nullptr || strcmp(ns->uri, name) != 0)
+            stat = refuseName(pctxt, (prefix[0] != 0) ? prefix : "xmlns",
+                              (uint32_t)strlen((prefix[0] != 0) ? prefix : "xmlns"));
+    }
+    if (!listed && pNSAttrs->count >= RTXMLP_MAX_NSDECLS) {
+        /* as many as one tag may declare: the writer links and checks a
+         * list's declarations one against another */
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
+    } else if (!listed && rtXmlNSAddNamespace(pctxt, pNSAttrs, prefix, name) == nullptr) {
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);
+    }
+    if (copy != nullptr)
+        rtxMemHeapFreePtr(pctxt, copy);
+    return stat;
+}
+
+static bool declIs(const RtXmlpNsDecl* decl, const char* uri) {
+    return rawValueIs(decl->uri, (uint32_t)strlen(decl->uri), uri);
+}
+
+/* The prefix xsi keeps the schema-instance namespace in the reply (its
+ * envelope declares it; declarations of xsi in records are not written):
+ * another binding of it cannot be kept. */
+static bool xsiClash(const char* prefix, uint32_t len, const RtXmlpNsDecl* decl) {
+    return len == 3 && memcmp(prefix, "xsi", 3) == 0 && !declIs(decl, RTXML_XSI_NS);
+}
+
+int rtXmlpNoteQNameBinding(RtxContext* pctxt, const char* qname, RtxDList* pNSAttrs) {
+    if (qname == nullptr || qname[0] == '\0' || pNSAttrs == nullptr)
+        return 0;
+    const char* colon = strchr(qname, ':');
+    uint32_t len = (colon != nullptr) ? (uint32_t)(colon - qname) : 0;
+    if (len == 3 && memcmp(qname, "xml", 3) == 0)
+        return 0; /* bound by XML itself */
+    RtXmlpNsDecl* found = rtXmlpNsScopeFind(pctxt, qname, len, INT32_MAX);
+    /* an empty value declares no namespace */
+    RtXmlpNsDecl* decl = (found != nullptr && found->uri[0] != '\0') ? found : nullptr;
+    if (len > 0 && (decl == nullptr || (len == 5 && memcmp(qname, "xmlns", 5) == 0) ||
+                    xsiClash(qname, len, decl)))
+        return refuseName(pctxt, qname, len);
+    if (found != nullptr && found->kept)
+        return 0; /* the reply declares it on the same element */
+    int stat = noteBinding(pctxt, pNSAttrs, decl);
+    return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
+}
+
+int rtXmlpNoteCopyBindings(RtxContext* pctxt, RtxDList* pNSAttrs, OSBOOL withTags) {
+    const RtxDList* decls = rtXmlpNsScopeDecls(pctxt);
+    if (pNSAttrs == nullptr)
+        return 0;
+    int32_t level = rtXmlpReaderOf(pctxt)->mLevel - (withTags ? 1 : 0);
+    RtXmlpNsDecl* emptyDefault = nullptr;
+    bool defaultDeclared = false;
+    int stat = (decls == nullptr || rtXmlpNsScopeSpend(pctxt, decls->count))
+                   ? 0
+                   : LOG_RTXMLPERRNEW(pctxt, RTERR_SEQOVFLW);
+    for (RtxDListNode* node = (decls != nullptr && stat == 0) ? decls->head : nullptr;
+         node != nullptr && stat == 0; node = node->next) {
+        RtXmlpNsDecl* decl = (RtXmlpNsDecl*)node->data;
+        if (decl->level > level ||
+            rtXmlpNsScopeFind(pctxt, decl->prefix, decl->prefixLen, level) != decl)
+            continue; /* inside the copy, or hidden by a nearer declaration */
+        if (decl->prefixLen == 0) {
+            /* A declared default namespace goes onto the copy's unprefixed
+             * top-level elements with the copy itself; an empty one is
+             * noted as no default below where the list allows. */
+            defaultDeclared = decl->uri[0] != '\0';
+            emptyDefault = defaultDeclared ? nullptr : decl;
+            continue;
+        }
+        if ((decl->prefixLen == 3 && memcmp(decl->prefix, "xml", 3) == 0) || decl->uri[0] == '\0' ||
+            declIs(decl, RTXML_SOAP11_ENV_NS) ||
+            declIs(decl, "http://www.w3.org/2003/05/soap-envelope"))
+            continue;
+        if (xsiClash(decl->prefix, decl->prefixLen, decl))
+            stat = refuseName(pctxt, decl->prefix, decl->prefixLen);
+        else if (!decl->kept && (decl->prefixLen != 3 || memcmp(decl->prefix, "xsi", 3) != 0))
+            stat = noteBinding(pctxt, pNSAttrs, decl);
+    }
+    /* Unprefixed elements of the copy are in no namespace: the reply must
+     * say so where it has a default namespace of its own. When the list
+     * binds the default namespace already (the record's element declared
+     * one, undeclared nearer the copy), the copy's top-level tags carry the
+     * empty declaration instead, as they carry a declared default. */
+    if (stat == 0 && !defaultDeclared) {
+        bool listBindsDefault = false;
+        for (RtxDListNode* node = pNSAttrs->head; node != nullptr; node = node->next) {
+            const RtXmlNamespace* ns = (const RtXmlNamespace*)node->data;
+            if (ns->prefix == nullptr || ns->prefix[0] == '\0')
+                listBindsDefault = listBindsDefault || (ns->uri != nullptr && ns->uri[0] != 0);
+        }
+        if (!listBindsDefault)
+            stat = noteBinding(pctxt, pNSAttrs, nullptr);
+        if (emptyDefault != nullptr)
+            emptyDefault->listed = !listBindsDefault;
+    }
+    return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
+}
+
+/* The binding of a prefix (len bytes, 0: the default namespace) that an
+ * attribute name or an xsi:type value kept as written uses: refused when
+ * undeclared (a prefix) or when it would rebind xsi, else noted unless the
+ * reply has it already (xml, xsi). */
+static int notePrefixUse(RtxContext* pctxt, RtxDList* pNSAttrs, const char* prefix, uint32_t len) {
+    if (len == 3 && memcmp(prefix, "xml", 3) == 0)
+        return 0;
+    const RtXmlpNsDecl* found = rtXmlpNsScopeFind(pctxt, prefix, len, INT32_MAX);
+    const RtXmlpNsDecl* decl = (found != nullptr && found->uri[0] != '\0') ? found : nullptr;
+    if (len > 0 && (decl == nullptr || xsiClash(prefix, len, decl)))
+        return refuseName(pctxt, prefix, len);
+    if ((len == 3 && memcmp(prefix, "xsi", 3) == 0) || (found != nullptr && found->kept))
+        return 0; /* the reply has it there already */
+    return noteBinding(pctxt, pNSAttrs, decl);
+}
+
+int rtXmlpDecAnyAttrs(RtxContext* pctxt, const char** ppattrs, RtxDList* pNSAttrs) {
+    *ppattrs = nullptr;
+    RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
+    const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
+    RtXmlpTextBuf out;
+    rtXmlpTextBufInit(&out, pctxt, FALSE);
+    int stat = checkUniqueAttrs(pctxt, pReader);
+    for (uint32_t i = 0; i < pReader->mAttrs.count && stat == 0; i++) {
+        const RtXmlReaderAttr* attr =
+            (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, i);
+        if (attr->nsIndex == XMLRD_NS_XMLNS)
+            continue; /* declarations: in scope for the copy and noted with it */
+        const char* prefix = base + attr->prefixOff;
+        const char* local = base + attr->localNameOff;
+        const char* value = base + attr->valueOff;
+        bool xsi = isXsiAttr(pctxt, base, attr);
+        if (xsi && attr->localNameLen == 3 && memcmp(local, "nil", 3) == 0)
+            continue; /* nil is the decoders' own */
+        if (!rawValueWellFormed(value, attr->valueLen) || base[attr->qNameOff] == ':') {
+            stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
+            break;
+        }
+        if (attr->prefixLen > 0)
+            stat = notePrefixUse(pctxt, pNSAttrs, prefix, attr->prefixLen);
+        if (stat == 0 && xsi && attr->localNameLen == 4 && memcmp(local, "type", 4) == 0) {
+            uint32_t at = 0, len = 0;
+            if (valuePrefix(value, attr->valueLen, &at, &len))
+                stat = notePrefixUse(pctxt, pNSAttrs, value + at, len);
+            else
+                stat = notePrefixUse(pctxt, pNSAttrs, "", 0);
+        }
+        /* " name=" and the value as written, in quotes it does not hold */
+        const char* quote = (memchr(value, '"', attr->valueLen) != nullptr) ? "'" : "\"";
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, " ", 1);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, base + attr->qNameOff, attr->qNameLen);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, "=", 1);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, quote, 1);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, value, attr->valueLen);
+        if (stat == 0)
+            stat = rtXmlpTextBufAppend(&out, quote, 1);
+    }
+    if (stat == 0 && out.len > 0 && (*ppattrs = rtXmlpTextBufTake(&out)) == nullptr)
+        stat = RTERR_NOMEM;
+    rtXmlpTextBufFree(&out);
+    if (stat == RTERR_NOMEM)
+        stat = LOG_RTXMLPERRNEW(pctxt, stat);
+    return (stat != 0) ? LOG_RTERR(pctxt, stat) : 0;
 }
 
 int rtXmlpDecAny(RtxContext* pctxt, const char** ppvalue) {

@@ -75,6 +75,8 @@ int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs) {
     /* No attribute stays selected: a later value decode reads the
      * element's content, never an attribute's value. */
     pReader->mDataMode = 0;
+    if (stat == 0)
+        rtXmlpNsScopeMarkKept(pctxt, pReader->mLevel);
     return stat;
 }
 

@@ -18,6 +18,7 @@ typedef struct RtXmlpNsInfo {
     RtXmlpNsDecl** buckets; /* newest declaration per hash bucket, or null */
     uint32_t bucketCount;   /* a power of two, at least decls.count */
     uint32_t lastMark;      /* newest stamp given out */
+    uint64_t noteWork;      /* steps spent noting bindings for the reply */
     /* The first buckets, in the record itself (one heap call less). */
     RtXmlpNsDecl* firstBuckets[16];
 } RtXmlpNsInfo;
@@ -161,6 +162,30 @@ RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t 
             return decl;
     }
     return nullptr;
+}
+
+OSBOOL rtXmlpNsScopeSpend(RtxContext* pctxt, uint32_t steps) {
+    RtXmlpNsInfo* info = nsInfo(pctxt, false);
+    if (info == nullptr)
+        return TRUE; /* nothing recorded: nothing to look through */
+    info->noteWork += steps;
+    return info->noteWork <= RTXMLP_NOTE_WORK_LIMIT;
+}
+
+void rtXmlpNsScopeMarkKept(RtxContext* pctxt, int32_t level) {
+    RtXmlpNsInfo* info = nsInfo(pctxt, false);
+    for (RtxDListNode* n = (info != nullptr) ? info->decls.tail : nullptr; n != nullptr;
+         n = n->prev) {
+        RtXmlpNsDecl* decl = (RtXmlpNsDecl*)n->data;
+        if (decl->level != level)
+            break; /* the newest are the innermost element's */
+        decl->kept = TRUE;
+    }
+}
+
+const RtxDList* rtXmlpNsScopeDecls(RtxContext* pctxt) {
+    RtXmlpNsInfo* info = nsInfo(pctxt, false);
+    return (info != nullptr) ? &info->decls : nullptr;
 }
 
 uint32_t rtXmlpNsScopeNewMark(RtxContext* pctxt) {

@@ -137,6 +137,13 @@ typedef struct RtXmlpNsDecl {
     /* Private to the raw copy: stamps of the top-level element whose
      * needed and shadowed sets hold this declaration. */
     uint32_t neededMark, shadowedMark;
+    /* Private to the raw copy: an empty default declaration that the
+     * record's declaration list carries for the reply, so that the copy's
+     * top-level tags need not repeat it. */
+    OSBOOL listed;
+    /* The record of the declaring element keeps this declaration in its own
+     * list (rtXmlpGetXmlnsAttrs), so the reply declares it there again. */
+    OSBOOL kept;
     /* Private: the next older declaration in the same hash bucket. */
     struct RtXmlpNsDecl* bucketNext;
 } RtXmlpNsDecl;
@@ -152,6 +159,17 @@ void rtXmlpNsScopeLeave(RtxContext* pctxt, int32_t level);
  * maxLevel, or null. */
 RtXmlpNsDecl* rtXmlpNsScopeFind(RtxContext* pctxt, const char* prefix, uint32_t prefixLen,
                                 int32_t maxLevel);
+/* Counts steps (declarations and list entries looked through) spent on
+ * noting the bindings a reply needs; FALSE once a document has spent more
+ * than RTXMLP_NOTE_WORK_LIMIT, so that many copies under many declarations
+ * cannot make a request's decode quadratic. */
+#define RTXMLP_NOTE_WORK_LIMIT (1u << 24)
+OSBOOL rtXmlpNsScopeSpend(RtxContext* pctxt, uint32_t steps);
+/* Marks the declarations of the element at level as kept (see kept). */
+void rtXmlpNsScopeMarkKept(RtxContext* pctxt, int32_t level);
+/* The recorded declarations (RtXmlpNsDecl*), outermost first, or null
+ * when none was ever recorded. */
+const RtxDList* rtXmlpNsScopeDecls(RtxContext* pctxt);
 /* A fresh non-zero stamp for the marks of RtXmlpNsDecl. */
 uint32_t rtXmlpNsScopeNewMark(RtxContext* pctxt);
 

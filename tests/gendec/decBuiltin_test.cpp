@@ -51,7 +51,7 @@ TEST(DecBuiltin, TextsKeepOrReduceWhiteSpaceByTheirType) {
         TEXT_CASE(DateElement, dateElement, "  2001-10-26\n", "2001-10-26"),
         TEXT_CASE(TimeElement, timeElement, " 21:32:52 ", "21:32:52"),
         TEXT_CASE(GYearMonthElement, gYearMonthElement, " 2001-10 ", "2001-10"),
-        TEXT_CASE(QNameElement, QNameElement, " ex:foo ", "ex:foo"),
+        TEXT_CASE(QNameElement, QNameElement, " xml:foo ", "xml:foo"),
         TEXT_CASE(AnyURIElement, anyURIElement, " http://a/b ", "http://a/b"),
         TEXT_CASE(NMTOKENElement, NMTOKENElement, " x1 ", "x1"),
         TEXT_CASE(IDElement, IDElement, " i1 ", "i1"),

@@ -7,26 +7,12 @@
 // when data/refused.txt lists it with its reason; an unlisted refusal, or a listed request that is
 // echoed, fails. Prints the counts.
 #include "decCorpusUtil.h"
+#include "decEchoUtil.h"
 #include "decTestUtil.h"
 
-#include "echoTests.h"
-
-#include "rtXmlContext.h"
-#include "rtxStreamMemory.h"
-
 #include <cstdio>
-#include <memory>
 
 namespace {
-
-// The error listing of a context, as the server prints it.
-std::string listing(RtxContext* pctxt) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    rtxErrPrint(pctxt);
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
 
 struct Counts {
     int files = 0;
@@ -58,40 +44,23 @@ TEST(CorpusRoundTrip, EveryRequestIsEchoedEqualOrRefusedWithItsReason) {
         n.files++;
         int row = testRow(f.test);
         ASSERT_GE(row, 0) << "no test " << f.test;
-        const EchoTest& dispatch = echoTests[row];
         auto listed = refused.find(f.name);
         if (listed != refused.end()) {
             listedSeen[f.name] = true;
         }
 
-        // Decode as the server does: a fresh request context reading a
-        // memory stream over the body.
-        RtxContext req;
-        ASSERT_EQ(0, rtXmlInitContext(&req));
-        ASSERT_EQ(0, rtxStreamMemoryCreateReader(&req, (const uint8_t*)f.text.data(),
-                                                 (uint32_t)f.text.size()));
-        std::unique_ptr<std::max_align_t[]> record(
-            new std::max_align_t[dispatch.recordSize / sizeof(std::max_align_t) + 1]);
-        int stat = dispatch.decode(&req, record.get());
-        if (stat != 0) {
+        EchoOutcome e = echoInProcess(row, f.text);
+        if (e.decodeStat != 0) {
             n.refused++;
             EXPECT_NE(listed, refused.end())
-                << "refused with status " << stat << " but not listed:\n"
-                << listing(&req);
-            rtxFreeContext(&req);
+                << "refused with status " << e.decodeStat << " but not listed:\n"
+                << e.listing;
             continue;
         }
         EXPECT_EQ(listed, refused.end())
             << "listed as refused (" << listed->second << ") but decoded";
-
-        RtxContext srv;
-        ASSERT_EQ(0, rtXmlInitContext(&srv));
-        ASSERT_EQ(0, rtXmlSetEncBufPtr(&srv, nullptr, 0));
-        stat = dispatch.encode(&srv, record.get());
-        EXPECT_EQ(0, stat) << "encode failed:\n" << listing(&srv);
-        std::string reply = stat == 0 ? std::string((const char*)srv.buffer.data) : std::string();
-        rtxFreeContext(&srv);
-        rtxFreeContext(&req);
+        EXPECT_EQ(0, e.encodeStat) << "encode failed:\n" << e.listing;
+        const std::string& reply = e.reply;
 
         std::string d = cmp.compareDocuments(f.test, f.text, reply);
         if (d.empty()) {

@@ -28,6 +28,14 @@ class XmlNamespaceTest : public XmlWriterTest {
             *pstat = stat;
         return std::string((const char*)ctxt.buffer.data + start, ctxt.buffer.byteIndex - start);
     }
+    /* The text written is `expected`, and libxml2 reads it as a
+     * namespace-well-formed document. */
+    ParsedXml expectWritten(const std::string& expected) {
+        EXPECT_EQ(expected, out());
+        ParsedXml parsed = parseWithLibxml2(out());
+        EXPECT_TRUE(parsed.wellFormed && parsed.nsWellFormed);
+        return parsed;
+    }
 };
 
 TEST_F(XmlNamespaceTest, XsiDeclarationIsLeftToXsiAttrs) {
@@ -319,16 +327,50 @@ TEST_F(XmlNamespaceTest, ElementInUnboundNamespaceDeclaresItsOwnPrefix) {
     EXPECT_EQ(RTERR_BADVALUE, rtXmlEncString(pctxt, &value, "o", &badNS));
     EXPECT_EQ(nullptr, badNS.prefix);
     ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "e", &exNS));
-    EXPECT_EQ("<e xmlns=\"" EX_NS "\">"
-              "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
-              "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
-              "\n</e>",
-              out());
-    ParsedXml parsed = parseWithLibxml2(out());
-    ASSERT_TRUE(parsed.wellFormed && parsed.nsWellFormed);
+    ParsedXml parsed = expectWritten("<e xmlns=\"" EX_NS "\">"
+                                     "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
+                                     "\n   <ns1:o xmlns:ns1=\"urn:other\">1</ns1:o>"
+                                     "\n</e>");
+    ASSERT_NE(nullptr, parsed.doc);
     xmlNodePtr o = findElement(xmlDocGetRootElement(parsed.doc.get()), "o");
     ASSERT_NE(nullptr, o);
     EXPECT_EQ("urn:other", nodeNamespace(o));
+}
+
+/* A list whose first default declaration undeclares the default namespace
+ * and a later one binds it (the first wins on the tag): the element of the
+ * later one's namespace gets a prefix, the later declaration is not
+ * written, and an element below whose remembered prefix a declaration
+ * rebinds gets a prefix of its own. libxml2 reads every name back. */
+TEST_F(XmlNamespaceTest, PrefixesFollowTheBindingsTheTagsMake) {
+    RtxDList echoList{}, innerList{};
+    rtXmlNSAddNamespace(pctxt, &echoList, "", "");
+    rtXmlNSAddNamespace(pctxt, &echoList, "", EX_NS);
+    rtXmlNSAddNamespace(pctxt, &innerList, "", "urn:d");
+    RtXmlNamespace exNS = {nullptr, EX_NS};
+    RtXmlString value = {FALSE, "1"};
+    ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "echo", &exNS, &echoList, FALSE));
+    ASSERT_EQ(0, rtXmlEncNSAttrs(pctxt, &echoList));
+    ASSERT_EQ(0, rtXmlEncString(pctxt, &value, "a", &exNS));
+    ASSERT_EQ(0, rtXmlEncStartElement(pctxt, "inner", &exNS, &innerList, FALSE));
+    ASSERT_EQ(0, rtXmlEncNSAttrs(pctxt, &innerList));
+    ASSERT_EQ(0, rtXmlEncString(pctxt, &value, "b", &exNS));
+    ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "inner", &exNS));
+    ASSERT_EQ(0, rtXmlEncString(pctxt, &value, "c", &exNS));
+    ASSERT_EQ(0, rtXmlEncEndElement(pctxt, "echo", &exNS));
+    ParsedXml parsed = expectWritten("<ns1:echo xmlns:ns1=\"" EX_NS "\">"
+                                     "\n   <ns1:a>1</ns1:a>"
+                                     "\n   <ns1:inner xmlns=\"urn:d\">"
+                                     "\n      <ns1:b>1</ns1:b>"
+                                     "\n   </ns1:inner>"
+                                     "\n   <ns1:c>1</ns1:c>"
+                                     "\n</ns1:echo>");
+    ASSERT_NE(nullptr, parsed.doc);
+    for (const char* name : {"echo", "a", "inner", "b", "c"}) {
+        xmlNodePtr n = findElement(xmlDocGetRootElement(parsed.doc.get()), name);
+        ASSERT_NE(nullptr, n) << name;
+        EXPECT_EQ(EX_NS, nodeNamespace(n)) << name;
+    }
 }
 
 /* Lack of memory while opening a scope or making an attribute's prefix
