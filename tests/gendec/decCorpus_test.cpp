@@ -93,7 +93,7 @@ TEST(CorpusRoundTrip, EveryRequestIsEchoedEqualOrRefusedWithItsReason) {
         rtxFreeContext(&srv);
         rtxFreeContext(&req);
 
-        std::string d = cmp.compareDocuments(f.test, f.text, reply);
+        std::string d = echocmp::judgeEcho(cmp, f.test, f.text, reply);
         if (d.empty()) {
             n.equal++;
         } else {
