@@ -135,9 +135,13 @@ static int finishDouble(DoubleState* st, OSBOOL single, double* pValue) {
     double value = rtXmlpStrToDouble(text);
     if (std::isinf(value))
         return RTERR_TOOBIG;
-    if (single) { /* rounded from the text itself, not from the double */
+    if (single) {
+        /* Both the float nearest the text and the float of the double (what
+         * the encoder writes) must be finite: just below the midpoint
+         * between the largest float and 2^128 the double may round up to
+         * that midpoint, which the float conversion takes to infinity. */
         static locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-        if (std::isinf(strtof_l(text, nullptr, cLocale)))
+        if (std::isinf(strtof_l(text, nullptr, cLocale)) || std::isinf((float)value))
             return RTERR_TOOBIG;
     }
     *pValue = st->negative ? -value : value;

@@ -268,6 +268,10 @@ TEST(PullDecTyped, Float) {
         {"rounds to float max", kFloat, "3.40282356e38", 0, realOf(3.40282356e38)},
         {"rounds to infinity", kFloat, "3.4028236e38", RTERR_TOOBIG, "0"},
         {"1e308", kFloat, "1e308", RTERR_TOOBIG, "0"},
+        /* 2^128 - 2^103 - 1: the nearest float is the largest one, but the
+         * double is the midpoint, whose float is infinity */
+        {"double rounds to the midpoint", kFloat, "340282356779733661637539395458142568447",
+         RTERR_TOOBIG, "0"},
         {"-1e39", kFloat, "-1e39", RTERR_TOOBIG, "0"},
         {"1e400", kFloat, "1e400", RTERR_TOOBIG, "0"},
         {"tiny", kFloat, "1e-50", 0, realOf(1e-50)},
