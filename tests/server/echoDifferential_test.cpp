@@ -332,7 +332,10 @@ TEST(EchoDifferential, EveryMutationIsRefusedOrEchoedWithItsMeaning) {
             }
             if (seeds != nullptr && m.name != "none" && row % 8 == 0 &&
                 seeded.insert(m.name + "/" + f.test).second) {
-                std::ofstream out(std::string(seeds) + "/mut-" + m.name + "-" + stem(f.name),
+                /* not ending in -soap11: scripts/echoFuzzSeeds.py keeps it */
+                std::string message = stem(f.name);
+                message = message.substr(0, message.rfind("-soap11"));
+                std::ofstream out(std::string(seeds) + "/mut-" + m.name + "-" + message,
                                   std::ios::binary);
                 out.put(static_cast<char>(row));
                 out << m.text;
