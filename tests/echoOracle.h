@@ -100,6 +100,15 @@ inline bool knownFaultSeed(const std::string& name) {
         /* character data inside wildcard content is dropped from the copy
          * (rtXmlpDecAny; issue 26 item 4 or 28, no branch named yet) */
         "wildcard-namespace-name-not-a-uri",
+        /* found by echoRequest_fuzz with this oracle: a bare "&" in an
+         * attribute value (reader, no branch yet), an attribute whose
+         * prefix is declared nowhere (issue 26 item 6, i26r), a namespace
+         * name with a trailing blank read as the examples namespace (the
+         * declarations' values are collapsed before they are matched; no
+         * branch yet) */
+        "reader-ampersand-in-attribute-value",
+        "reader-undeclared-attribute-prefix",
+        "namespace-name-with-trailing-blank",
     };
     for (const char* k : kSeeds) {
         if (name == k) {
