@@ -17,6 +17,7 @@
 
 #include <libxml/xmlerror.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -122,67 +123,28 @@ inline bool knownFaultSeed(const std::string& name) {
 /* The errors of one libxml2 parse. */
 struct ParseErrors {
     std::vector<int> codes;
-    std::string first; /* message of the first error that is not tolerated */
-    int firstCode = 0; /* and its code */
-    int firstLine = 0; /* and where it was found (1-based) */
-    int firstColumn = 0;
+    std::string first;          /* message of the first error that is not tolerated */
+    int firstCode = 0;          /* and its code */
+    bool firstInProlog = false; /* found before the document element began */
 };
 
-/* Where the document element starts as the reader finds it: after the
- * XML declaration, processing instructions (to "?>"), comments (to "-->"),
- * a document type declaration (to the first ">" outside quotes and its
- * internal subset) and white space, which it passes over unparsed.
- * std::string::npos when no start tag follows. */
-inline size_t documentElementStart(const std::string& t) {
-    size_t i = 0;
-    while (i < t.size()) {
-        if (t.compare(i, 2, "<?") == 0) {
-            size_t e = t.find("?>", i + 2);
-            if (e == std::string::npos) {
-                return std::string::npos;
-            }
-            i = e + 2;
-        } else if (t.compare(i, 4, "<!--") == 0) {
-            size_t e = t.find("-->", i + 4);
-            if (e == std::string::npos) {
-                return std::string::npos;
-            }
-            i = e + 3;
-        } else if (t.compare(i, 2, "<!") == 0) {
-            char quote = 0;
-            int depth = 0;
-            for (i += 2; i < t.size(); i++) {
-                char c = t[i];
-                if (quote != 0) {
-                    quote = c == quote ? 0 : quote;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '[') {
-                    depth++;
-                } else if (c == ']') {
-                    depth--;
-                } else if (c == '>' && depth <= 0) {
-                    break;
-                }
-            }
-            i++;
-        } else if (t[i] == '<') {
-            return i;
-        } else {
-            i++; /* white space, or a byte-order mark */
+/* The places where an Envelope start tag may begin ("<" and a name whose
+ * local part is Envelope), at most 16, in document order. */
+inline std::vector<size_t> envelopeStarts(const std::string& t) {
+    std::vector<size_t> out;
+    for (size_t p = t.find("Envelope"); p != std::string::npos && out.size() < 16;
+         p = t.find("Envelope", p + 1)) {
+        size_t b = p;
+        while (b > 0 && t[b - 1] != '<' &&
+               (std::isalnum(static_cast<unsigned char>(t[b - 1])) || t[b - 1] == ':' ||
+                t[b - 1] == '_' || t[b - 1] == '-' || t[b - 1] == '.')) {
+            b--;
+        }
+        if (b > 0 && t[b - 1] == '<') {
+            out.push_back(b - 1);
         }
     }
-    return std::string::npos;
-}
-
-/* Byte offset of a libxml2 position (line and column counted from 1). */
-inline size_t offsetOf(const std::string& t, int line, int column) {
-    size_t off = 0;
-    for (int l = 1; l < line && off != std::string::npos; l++) {
-        off = t.find('\n', off);
-        off = off == std::string::npos ? off : off + 1;
-    }
-    return off == std::string::npos ? t.size() : off + static_cast<size_t>(std::max(column, 1) - 1);
+    return out;
 }
 
 inline void collectParseError(void* arg, xmlErrorPtr error) {
@@ -193,8 +155,11 @@ inline void collectParseError(void* arg, xmlErrorPtr error) {
     e->codes.push_back(error->code);
     if (e->first.empty() && !toleratedRequestError(error->code)) {
         e->firstCode = error->code;
-        e->firstLine = error->line;
-        e->firstColumn = error->int2;
+        /* no element open and none closed yet: still before the
+         * document element */
+        xmlParserCtxtPtr p = static_cast<xmlParserCtxtPtr>(error->ctxt);
+        e->firstInProlog = error->domain == XML_FROM_PARSER && p != nullptr && p->nameNr == 0 &&
+                           (p->myDoc == nullptr || xmlDocGetRootElement(p->myDoc) == nullptr);
         e->first = "libxml2 error " + std::to_string(error->code) +
                    (error->message != nullptr ? std::string(": ") + error->message : "");
         while (!e->first.empty() && e->first.back() == '\n') {
@@ -224,18 +189,26 @@ inline Doc parseCollecting(const std::string& text, ParseErrors* errors) {
  * *pCode (when given) the code of that error. What stands before the
  * document element (the XML declaration, processing instructions,
  * comments, a document type declaration) is passed over unparsed by the
- * reader on purpose and holds no value: an error libxml2 finds there
- * leaves the request to be judged from its document element on. */
+ * reader on purpose and holds no value: after an error libxml2 finds
+ * there, the request is judged from an Envelope start tag on (the first
+ * from which libxml2 reads a document without fault). */
 inline Doc parseRequest(const std::string& text, std::string* why, int* pCode = nullptr) {
     ParseErrors errors;
     Doc doc = parseCollecting(text, &errors);
     if (!errors.first.empty() || doc == nullptr) {
-        size_t root = documentElementStart(text);
-        if (errors.firstLine > 0 && root != std::string::npos &&
-            offsetOf(text, errors.firstLine, errors.firstColumn) < root) {
+        /* the reader found its Envelope after what it passed over: an
+         * Envelope from which libxml2 reads a document without fault */
+        /* (not after an encoding the declaration names: that one stays) */
+        bool prolog = errors.firstInProlog && errors.firstCode != XML_ERR_INVALID_ENCODING &&
+                      errors.firstCode != XML_ERR_UNSUPPORTED_ENCODING;
+        for (size_t root : prolog ? envelopeStarts(text) : std::vector<size_t>()) {
             ParseErrors rest;
-            doc = parseCollecting(text.substr(root), &rest);
-            errors = rest;
+            Doc again = parseCollecting(text.substr(root), &rest);
+            if (again != nullptr && rest.first.empty()) {
+                doc = std::move(again);
+                errors = rest;
+                break;
+            }
         }
     }
     if (pCode != nullptr) {
