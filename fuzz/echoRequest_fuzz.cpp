@@ -11,11 +11,17 @@
  * - the reply, decoded again with the same decoder, is refused (except by
  *   a pattern facet that the number types' encoders do not test), or its
  *   record encodes to other bytes (the echo is a fixed point);
- * - the document's length is not the bytes the encoder wrote.
+ * - the document's length is not the bytes the encoder wrote;
+ * - the echo does not mean what the request meant (tests/echoOracle.h):
+ *   libxml2 refuses the request (beyond the few forms the reader accepts
+ *   on purpose), or the reply's echo element differs from the request's
+ *   by schema type. A request refused by libxml2 for one of the known
+ *   faults of echoOracle.h passes until those are mended.
  * Whatever the input, the number of live allocations of the server context
  * returns to its level before the input (what it keeps on purpose for the
  * next reply aside, and the first compile of a pattern). Sanitizer reports abort too; the request
  * contexts go whole, so anything they leak is LeakSanitizer's. */
+#include "echoOracle.h"
 #include "echoRequest.h"
 #include "rtXmlContext.h"
 #include "rtXmlNamespace.h"
@@ -46,6 +52,22 @@ EchoTestRecord g_fuzzRecord;
 
 /* Whether the last input was echoed (read by the seed replay test). */
 bool g_fuzzEchoed = false;
+
+/* The oracle's verdict on the last echoed input ("" when it means what
+ * the request meant); the seed replay test reads it and turns the abort
+ * off to report every seed. */
+std::string g_fuzzVerdict;
+bool g_fuzzVerdictKnown = false; /* libxml2 refused it for a known fault */
+bool g_fuzzOracleAborts = true;
+
+/* The comparator by schema type, over the generator's model of the
+ * schema (read once). */
+echocmp::Comparator& fuzzComparator() {
+    static const echogen::Model model = echogen::parseModelFile(ECHO_MODEL_FILE);
+    static const echogen::Schema schema = echogen::analyze(model);
+    static echocmp::Comparator cmp(schema);
+    return cmp;
+}
 
 /* Records kept in one of the writer's reuse pools (a list chained through
  * a pointer of each record). */
@@ -141,6 +163,8 @@ bool wellFormedReply(const std::string& reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_fuzzEchoed = false;
+    g_fuzzVerdict.clear();
+    g_fuzzVerdictKnown = false;
     if (size < 1 || size - 1 > UINT32_MAX - 1)
         return 0;
     if (!g_fuzzServerReady) {
@@ -168,6 +192,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("the reply is refused by the same decoder");
         if (refusal == 0 && second != reply)
             fail("the reply's record encodes to another reply");
+        g_fuzzVerdict = echocmp::judgeEcho(fuzzComparator(), testlist[row],
+                                           std::string((const char*)data + 1, size - 1), reply,
+                                           &g_fuzzVerdictKnown);
+        const std::string& verdict = g_fuzzVerdict;
+        if (!verdict.empty() && !g_fuzzVerdictKnown && g_fuzzOracleAborts) {
+            fprintf(stderr, "echoRequest_fuzz: test %s: %s\nreply:\n%s\n", testlist[row],
+                    verdict.c_str(), reply.c_str());
+            fail("the echo does not mean what the request meant");
+        }
         g_fuzzEchoed = true;
     }
 

@@ -344,10 +344,10 @@ void printSimpleAttrStep(DecoderEmit& e) {
     printXsiStep(e);
 }
 
-/* A nillable element carrying xsi:nil="true" is refused: its record has
- * no way to hold nil, and an empty value in its place would change it. */
+/* An element carrying xsi:nil="true" is refused (see Member::refusesNil):
+ * an empty value in its place would change it. */
 static void printNilRefusal(DecoderEmit& e, const Member& m) {
-    if (!m.nillable || m.attribute) {
+    if (!m.refusesNil) {
         return;
     }
     e.p().print("stat = rtXmlpRefuseXSINil(pctxt);\n");

@@ -82,6 +82,11 @@ const char kMessageDecoder[] =
     if (stat != 0) {
         return LOG_RTERR(pctxt, stat);
     }
+    /* the echo element is not nillable, and no record holds nil */
+    stat = rtXmlpRefuseXSINil(pctxt);
+    if (stat != 0) {
+        return LOG_RTERR(pctxt, stat);
+    }
     stat = $elemDecoder$(pctxt, &pvalue->$member$);
     if (stat != 0) {
         return LOG_RTERR(pctxt, stat);

@@ -336,6 +336,7 @@ class Analyzer {
         }
         m.occurs = p->occurs;
         m.nillable = p->nillable;
+        m.refusesNil = p->kind == PartKind::Element;
         /* a placeholder may stand for an element that never holds a value */
         if (p->kind == PartKind::Element || p->kind == PartKind::Attribute ||
             (p->kind == PartKind::Placeholder && !p->xmlName.empty())) {
@@ -1023,7 +1024,7 @@ const KindInfo kKinds[] = {
     {CKind::Decimal, "double", InitAction::Keep, true, "rtXmlEncDecimal", "rtXmlEncDecimalAttr",
      "rtXmlpDecDecimal", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::Float, "double", InitAction::Keep, true, "rtXmlEncFloat", "rtXmlEncFloatAttr",
-     "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
+     "rtXmlpDecFloat", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::Double, "double", InitAction::Keep, true, "rtXmlEncDouble", "rtXmlEncDoubleAttr",
      "rtXmlpDecDouble", "rtxPrintReal", ValueArgs::Real, "", "", "", "", false},
     {CKind::I8, "int8_t", InitAction::Keep, true, "rtXmlEncInt", "rtXmlEncIntAttr", "rtXmlpDecInt8",

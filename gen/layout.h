@@ -144,6 +144,9 @@ struct Member {
     int nsRow = 0;       /* namespace row of the name; 0 = no namespace */
     Occurs occurs;       /* occurrence bounds of the particle */
     bool nillable = false;
+    /* An element: xsi:nil="true" on it is refused. A record holds no nil,
+     * and an element that is not nillable may not be nil at all. */
+    bool refusesNil = false;
     std::string builtin;                  /* xsd local name of the value's built-in type or base */
     WhiteSpace ws = WhiteSpace::Preserve; /* of the decoded text: ws=, whiteSpace facet, type */
     const SimpleType* simple = nullptr;   /* restriction with facets and pattern */

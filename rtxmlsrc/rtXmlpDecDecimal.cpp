@@ -216,7 +216,9 @@ int rtXmlpDecDecimal(RtxContext* pctxt, double* pvalue, int totalDigits, int fra
     rtXmlpTextBufInitLocal(&st.text, pctxt, local, sizeof(local) - 1);
     int stat = rtXmlpReadValue(pctxt, feedDecimal, &st, nullptr);
     double value = 0.0;
-    if (stat == 0 && st.anyDigit) {
+    if (stat == 0 && !st.anyDigit)
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_INVCHAR); /* a lone sign or point */
+    if (stat == 0) {
         const char* text = rtXmlpTextBufCStr(&st.text);
         if (text == nullptr)
             stat = LOG_RTXMLPERRNEW(pctxt, RTERR_NOMEM);

@@ -11,8 +11,8 @@
  * Returns 0; -20 (before reading) when totalDigits < 1 or fractionDigits >
  * totalDigits; -24 for a character the form does not allow; -12 for a
  * digit beyond a limit; -23 when the value is too large for a double; -21
- * for an empty value; a reader failure with a stack entry. A lone sign or
- * point gives 0. pvalue may be null; it holds 0.0 after a failure. */
+ * for an empty value; a reader failure with a stack entry. A number needs
+ * a digit: a lone sign or point gives -24. pvalue may be null; it holds 0.0 after a failure. */
 int rtXmlpDecDecimal(RtxContext* pctxt, double* pvalue, /* OUT */
                      int totalDigits, int fractionDigits);
 

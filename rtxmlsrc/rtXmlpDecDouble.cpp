@@ -7,8 +7,10 @@
 #include "rtXmlpUtil.h"
 #include "rtxReal.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #define RTX_THIS_MODULE "rtXmlpDecDouble"
@@ -23,7 +25,7 @@ enum { DBL_START, DBL_SIGN, DBL_INT, DBL_FRAC, DBL_EXP_START, DBL_EXP, DBL_INF, 
 
 typedef struct DoubleState {
     int state;
-    OSBOOL negative, expNegative, anyDigit;
+    OSBOOL negative, expNegative, anyDigit, anyExpDigit;
     int exponent;
     uint32_t wordCount; /* letters of INF or NaN matched */
     RtXmlpTextBuf mantissa;
@@ -89,6 +91,7 @@ static int feedDouble(void* state, const char* chunk, uint32_t len) {
         case DBL_EXP:
             if (!rtXmlpIsDigit(c))
                 return RTERR_INVCHAR;
+            st->anyExpDigit = TRUE;
             st->exponent = st->exponent * 10 + (c - '0');
             if (st->exponent > MAX_EXPONENT)
                 return RTERR_TOOBIG;
@@ -106,8 +109,11 @@ static int feedDouble(void* state, const char* chunk, uint32_t len) {
     return 0;
 }
 
-/* The value of a finished parse, or a failure status. */
-static int finishDouble(DoubleState* st, double* pValue) {
+/* The value of a finished parse, or a failure status. A mantissa needs a
+ * digit and an exponent mark needs digits: a lone sign or point, ".e1" or
+ * "1e" are no numbers. A float must lie within the float's range: a value
+ * that would round to infinity as a float is refused, not narrowed. */
+static int finishDouble(DoubleState* st, OSBOOL single, double* pValue) {
     if (st->state == DBL_INF || st->state == DBL_NAN) {
         if (st->wordCount != 3)
             return RTERR_INVREAL;
@@ -117,26 +123,32 @@ static int finishDouble(DoubleState* st, double* pValue) {
             *pValue = st->negative ? rtxGetMinusInfinity() : rtxGetPlusInfinity();
         return 0;
     }
-    double value = 0.0;
-    if (st->anyDigit) {
-        char exp[16];
-        snprintf(exp, sizeof(exp), "e%s%d", st->expNegative ? "-" : "", st->exponent);
-        if (rtXmlpTextBufAppend(&st->mantissa, exp, (uint32_t)strlen(exp)) != 0)
-            return RTERR_NOMEM;
-        const char* text = rtXmlpTextBufCStr(&st->mantissa);
-        if (text == nullptr)
-            return RTERR_NOMEM;
-        value = rtXmlpStrToDouble(text);
-    }
-    if (st->negative)
-        value = -value;
+    if (!st->anyDigit || st->state == DBL_EXP_START || (st->state == DBL_EXP && !st->anyExpDigit))
+        return RTERR_INVCHAR;
+    char exp[16];
+    snprintf(exp, sizeof(exp), "e%s%d", st->expNegative ? "-" : "", st->exponent);
+    if (rtXmlpTextBufAppend(&st->mantissa, exp, (uint32_t)strlen(exp)) != 0)
+        return RTERR_NOMEM;
+    const char* text = rtXmlpTextBufCStr(&st->mantissa);
+    if (text == nullptr)
+        return RTERR_NOMEM;
+    double value = rtXmlpStrToDouble(text);
     if (std::isinf(value))
         return RTERR_TOOBIG;
-    *pValue = value;
+    if (single) {
+        /* Both the float nearest the text and the float of the double (what
+         * the encoder writes) must be finite: just below the midpoint
+         * between the largest float and 2^128 the double may round up to
+         * that midpoint, which the float conversion takes to infinity. */
+        static locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+        if (std::isinf(strtof_l(text, nullptr, cLocale)) || std::isinf((float)value))
+            return RTERR_TOOBIG;
+    }
+    *pValue = st->negative ? -value : value;
     return 0;
 }
 
-int rtXmlpDecDouble(RtxContext* pctxt, double* pvalue) {
+static int decodeReal(RtxContext* pctxt, double* pvalue, OSBOOL single) {
     if (pvalue != nullptr)
         *pvalue = 0.0;
     rtXmlRdSetWhiteSpaceMode(rtXmlpReaderOf(pctxt), XMLRD_WS_COLLAPSE);
@@ -146,7 +158,7 @@ int rtXmlpDecDouble(RtxContext* pctxt, double* pvalue) {
     int stat = rtXmlpReadValue(pctxt, feedDouble, &st, nullptr);
     double value = 0.0;
     if (stat == 0) {
-        int fin = finishDouble(&st, &value);
+        int fin = finishDouble(&st, single, &value);
         if (fin != 0) {
             rtXmlpTextBufFree(&st.mantissa);
             return LOG_RTXMLPERRNEW(pctxt, fin);
@@ -159,4 +171,12 @@ int rtXmlpDecDouble(RtxContext* pctxt, double* pvalue) {
     if (pvalue != nullptr)
         *pvalue = value;
     return 0;
+}
+
+int rtXmlpDecDouble(RtxContext* pctxt, double* pvalue) {
+    return decodeReal(pctxt, pvalue, FALSE);
+}
+
+int rtXmlpDecFloat(RtxContext* pctxt, double* pvalue) {
+    return decodeReal(pctxt, pvalue, TRUE);
 }

@@ -59,8 +59,8 @@ int rtXmlpDecIntValue(RtxContext* pctxt, OSBOOL isSigned, uint64_t max, uint64_t
     st.isSigned = isSigned;
     st.max = st.limit = max;
     int stat = rtXmlpReadValue(pctxt, feedInt, &st, nullptr);
-    if (stat == 0 && st.negative && !isSigned && !st.anyDigit)
-        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_INVCHAR); /* "-" alone is no unsigned value */
+    if (stat == 0 && !st.anyDigit)
+        stat = LOG_RTXMLPERRNEW(pctxt, RTERR_INVCHAR); /* a sign alone is no number */
     stat = LOG_RTXMLPVALUE(pctxt, stat);
     if (stat != 0)
         return stat;

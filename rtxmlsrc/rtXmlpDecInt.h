@@ -8,8 +8,8 @@
  * "+" or "-" followed by decimal digits (leading zeros allowed) in the
  * range of its type. Returns 0; -24 for another character, -23 out of
  * range, -21 for an empty value (recorded); a reader failure with a stack
- * entry. A lone sign gives 0. pvalue may be null; it holds 0 after a
- * failure. */
+ * entry. A lone sign is no number (-24). pvalue may be null; it holds 0
+ * after a failure. */
 int rtXmlpDecInt(RtxContext* pctxt, int32_t* pvalue /* OUT */);
 int rtXmlpDecInt16(RtxContext* pctxt, int16_t* pvalue /* OUT */);
 int rtXmlpDecInt8(RtxContext* pctxt, int8_t* pvalue /* OUT */);

@@ -91,7 +91,15 @@ int rtXmlpRefuseXSINil(RtxContext* pctxt) {
         return 0;
     int stat = 0;
     uint32_t count = pReader->mAttrs.count;
+    const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
     for (uint32_t i = 0; i < count && stat == 0; i++) {
+        /* Every element comes here: only a prefixed "nil" is worth
+         * selecting (and resolving its prefix). */
+        const RtXmlReaderAttr* attr =
+            (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, i);
+        if (attr->prefixLen == 0 || attr->localNameLen != 3 ||
+            memcmp(base + attr->localNameOff, "nil", 3) != 0)
+            continue;
         RtXmlAttrName attrName;
         int16_t nsIndex = 0;
         stat = rtXmlpSelectAttribute(pctxt, &attrName, &nsIndex, i);

@@ -107,7 +107,8 @@ double rtXmlpStrToDouble(const char* text);
  * value (white space collapsed) as an optional sign ("-" only when
  * isSigned) and decimal digits whose magnitude is at most max (max + 1
  * after "-"). Returns 0 with the magnitude and sign; -24, -23 or -21
- * recorded, or a reader failure with a stack entry. A lone sign gives 0. */
+ * recorded, or a reader failure with a stack entry. A sign needs digits
+ * after it: a lone sign gives -24. */
 int rtXmlpDecIntValue(RtxContext* pctxt, OSBOOL isSigned, uint64_t max, uint64_t* pMagnitude,
                       OSBOOL* pNegative);
 

@@ -8,7 +8,8 @@
  * (echogen::Schema and its record layouts), so the type of every element and
  * attribute comes from the same description the generated code comes from:
  *  - names compare by namespace URI and local name; prefixes are free;
- *  - attributes compare as sets; a missing fixed attribute equals its value;
+ *  - attributes compare as sets; a missing fixed attribute equals its value,
+ *    a missing xsi:nil equals xsi:nil="false";
  *  - simple values compare after the type's white-space mode, numbers by
  *    value (+42 == 42, 1.0E1 == 10), booleans as truth values, binary
  *    values by their bytes, QNames by namespace and local part;
@@ -213,7 +214,9 @@ inline bool parseReal(const std::string& text, bool single, double* out) {
     char* end = nullptr;
     *out = single ? static_cast<double>(std::strtof(text.c_str(), &end))
                   : std::strtod(text.c_str(), &end);
-    return end != nullptr && *end == '\0';
+    /* a finite text beyond the type's range is no value of it (only the
+     * INF literals are infinite) */
+    return end != nullptr && *end == '\0' && !std::isinf(*out);
 }
 
 inline int base64Digit(char c) {
@@ -387,11 +390,17 @@ class Comparator {
         if (b == nullptr) {
             return "reply: " + why;
         }
-        xmlNodePtr ea = echoElement(a.get(), &why);
+        return compareParsed(test, a.get(), b.get());
+    }
+
+    /* compareDocuments for two parsed documents. */
+    std::string compareParsed(const std::string& test, xmlDocPtr a, xmlDocPtr b) {
+        std::string why;
+        xmlNodePtr ea = echoElement(a, &why);
         if (ea == nullptr) {
             return "request: " + why;
         }
-        xmlNodePtr eb = echoElement(b.get(), &why);
+        xmlNodePtr eb = echoElement(b, &why);
         if (eb == nullptr) {
             return "reply: " + why;
         }
@@ -631,6 +640,9 @@ class Comparator {
             }
             if (sides != 3) {
                 const std::string& only = sides == 1 ? ax[key] : bx[key];
+                if (key == Key{kXsiNs, "nil"} && !isNil(sides == 1 ? a : b)) {
+                    continue; /* xsi:nil="false" says what its absence says */
+                }
                 if (m != nullptr && !m->fixed.empty() &&
                     sameValue(only, sides == 1 ? a : b, m->fixed, sides == 1 ? a : b,
                               valueType(*m))) {

@@ -1,6 +1,6 @@
 // The resolved facts of the schema model that every emitter reads: the
 // kind table, and per member its name, namespace row, white-space mode,
-// restriction, number format and enumeration table.
+// nil refusal, restriction, number format and enumeration table.
 #include "emit.h"
 #include "layout.h"
 #include "model.h"
@@ -41,6 +41,9 @@ TEST(LayoutFacts, KindTableCoversEveryKindInOrder) {
     EXPECT_EQ("int16_t", cType(CKind::I16));
     EXPECT_STREQ("rtXmlEncDecimalAttr", kindInfo(CKind::Decimal).encAttr);
     EXPECT_STREQ("rtXmlEncBase64Binary", kindInfo(CKind::Base64Binary).encElem);
+    /* a float is held in a double but decoded within the float's range */
+    EXPECT_STREQ("rtXmlpDecFloat", kindInfo(CKind::Float).dec);
+    EXPECT_STREQ("rtXmlpDecDouble", kindInfo(CKind::Double).dec);
 }
 
 TEST(LayoutFacts, MembersCarryTheirParticleFacts) {
@@ -52,6 +55,7 @@ TEST(LayoutFacts, MembersCarryTheirParticleFacts) {
         int nsRow;
         WhiteSpace ws;
         const char* builtin;
+        bool refusesNil = true; /* every element, nillable or not */
     };
     const Case cases[] = {
         {"echoStringElement_ELEM", "stringElement", "stringElement", target, WhiteSpace::Preserve,
@@ -60,8 +64,9 @@ TEST(LayoutFacts, MembersCarryTheirParticleFacts) {
          target, WhiteSpace::Replace, "normalizedString"},
         {"echoTokenElement_ELEM", "tokenElement", "tokenElement", target, WhiteSpace::Collapse,
          "token"},
-        {"ClientName", "phoneNumber", "phoneNumber", target, WhiteSpace::Preserve, "string"},
-        {"StringAttribute", "string", "string", 0, WhiteSpace::Preserve, "string"},
+        {"ClientName", "phoneNumber", "phoneNumber", target, WhiteSpace::Preserve, "string", false},
+        {"StringAttribute", "string", "string", 0, WhiteSpace::Preserve, "string", false},
+        {"NillableMiddleName", "middleName", "middleName", target, WhiteSpace::Preserve, "string"},
         {"echoNonIdentifierName_ELEM", "non_Identifier_Name", "non-Identifier-Name", target,
          WhiteSpace::Preserve, "string"},
         // decoded texts: dateTime as written, a restriction's whiteSpace facet
@@ -79,6 +84,7 @@ TEST(LayoutFacts, MembersCarryTheirParticleFacts) {
         EXPECT_EQ(c.nsRow, m.nsRow);
         EXPECT_EQ(c.ws, m.ws);
         EXPECT_EQ(c.builtin, m.builtin);
+        EXPECT_EQ(c.refusesNil, m.refusesNil);
     }
 }
 

@@ -68,6 +68,15 @@ std::vector<AlteredCase> alteredCases() {
          el("doubleElement", "-INF"), true},
         {"double changed", "DoubleElement", el("doubleElement", "1.0E1"),
          el("doubleElement", "10.000001"), false},
+        {"float beyond its range is no INF", "FloatElement", el("floatElement", "1e308"),
+         el("floatElement", "INF"), false},
+        {"double beyond its range is no INF", "DoubleElement", el("doubleElement", "1e400"),
+         el("doubleElement", "INF"), false},
+        {"lone sign is no zero", "IntElement", el("intElement", "+"), el("intElement", "0"), false},
+        {"nil false is no nil", "IntElement",
+         "<ex:intElement xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xsi:nil=\"false\">1</ex:intElement>",
+         el("intElement", "1"), true},
         {"float by its own precision", "FloatElement", el("floatElement", "1267.43233E12"),
          el("floatElement", "1.26743233E15"), true},
         {"float changed", "FloatElement", el("floatElement", "1.0000001"), el("floatElement", "1"),
@@ -191,6 +200,40 @@ TEST(CorpusCompare, MixedTextIsCountedNotCompared) {
               compareDocs("MixedContentType", mixed(" some text ", "b"), mixed("", "b"), &dropped));
     EXPECT_EQ(1, dropped);
     EXPECT_NE("", compareDocs("MixedContentType", mixed(" t ", "b"), mixed("", "c")));
+}
+
+// The oracle reads the request as libxml2 does: what stands before the
+// document element (passed over unparsed by the reader) is not judged, the
+// rest must be namespace-well-formed, and the echo must equal the request's.
+TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
+    echocmp::Comparator cmp(examplesSchema());
+    const std::string good = echoRequest("IntElement", "<ex:intElement>+42</ex:intElement>");
+    const std::string reply = echoRequest("IntElement", "<ex:intElement>42</ex:intElement>");
+    const std::string body = good.substr(good.find("<soap11:Envelope"));
+    const struct {
+        const char* id;
+        std::string request;
+        bool right;
+        bool known; // refused by libxml2 for a fault listed as known
+    } cases[] = {
+        {"as written", good, true, false},
+        {"prolog passed over", "<?xml version='1.0'?><?xm} x?><!-- c --><!DOCTYPE a [<!x>]>" + body,
+         true, false},
+        {"value changed", echoRequest("IntElement", "<ex:intElement>43</ex:intElement>"), false,
+         false},
+        {"undeclared prefix",
+         echoRequest("IntElement", "<ex:intElement p:a='1'>42</ex:intElement>"), false, false},
+        {"lt in an attribute", echoRequest("IntElement", "<ex:intElement a='<'>42</ex:intElement>"),
+         false, true},
+        {"after the document element", good + "<x/>", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        bool known = !c.known;
+        std::string verdict = echocmp::judgeEcho(cmp, "IntElement", c.request, reply, &known);
+        EXPECT_EQ(c.right, verdict.empty()) << verdict;
+        EXPECT_EQ(c.known, known);
+    }
 }
 
 TEST(CorpusCompare, DocumentsThatAreNotSoapEnvelopes) {

@@ -6,7 +6,7 @@
 #ifndef DECCORPUSUTIL_H
 #define DECCORPUSUTIL_H
 
-#include "../echoCompare.h"
+#include "../echoOracle.h"
 #include "layout.h"
 #include "model.h"
 

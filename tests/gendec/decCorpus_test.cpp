@@ -62,7 +62,7 @@ TEST(CorpusRoundTrip, EveryRequestIsEchoedEqualOrRefusedWithItsReason) {
         EXPECT_EQ(0, e.encodeStat) << "encode failed:\n" << e.listing;
         const std::string& reply = e.reply;
 
-        std::string d = cmp.compareDocuments(f.test, f.text, reply);
+        std::string d = echocmp::judgeEcho(cmp, f.test, f.text, reply);
         if (d.empty()) {
             n.equal++;
         } else {

@@ -398,15 +398,16 @@ TEST(DecStructUnion, EarlierErrorsSurviveTheTextAlternative) {
 // ---------------------------------------------------------------- nil
 
 // The records hold no nil: a nillable element that says xsi:nil="true" (or
-// "1") is refused with -14 rather than echoed as an empty value; "false"
-// and "0" decode as before, and so does a nil on an element that is not
-// nillable (firstName) or a "nil" attribute of another namespace.
-TEST(DecStructNil, NilOnANillableElementIsRefused) {
+// "1") is refused with -14 rather than echoed as an empty value, and so is
+// an element that is not nillable (firstName); "false" and "0" decode as
+// before, and so does a "nil" attribute of another namespace.
+TEST(DecStructNil, NilOnAnyElementIsRefused) {
     const std::string xsi = "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' ";
     const struct {
         std::string firstAttrs, middleAttrs;
         const char* middle; // content of middleName, null for <middleName/>
         int status;
+        const char* refusedAt = "middleName";
     } cases[] = {
         {"", xsi + "xsi:nil='true'", nullptr, RTERR_BADVALUE},
         {"", xsi + "xsi:nil='1'", nullptr, RTERR_BADVALUE},
@@ -417,7 +418,7 @@ TEST(DecStructNil, NilOnANillableElementIsRefused) {
         {"", xsi + "xsi:nil='0'", "J", 0},
         {"", "xmlns:x='urn:x' x:nil='true'", "J", 0},
         {"", "", "J", 0},
-        {xsi + "xsi:nil='true'", "", "J", 0},
+        {xsi + "xsi:nil='true'", "", "J", RTERR_BADVALUE, "firstName"},
     };
     for (const auto& c : cases) {
         std::string content = elem("firstName", "P", c.firstAttrs) +
@@ -432,7 +433,7 @@ TEST(DecStructNil, NilOnANillableElementIsRefused) {
                 EXPECT_EQ(c.status, s.statuses().front());
                 ASSERT_NE(nullptr, s.newest());
                 ASSERT_NE(nullptr, s.newest()->elemName);
-                EXPECT_NE(std::string::npos, std::string(s.newest()->elemName).find("middleName"))
+                EXPECT_NE(std::string::npos, std::string(s.newest()->elemName).find(c.refusedAt))
                     << s.newest()->elemName;
             }
         };

@@ -62,6 +62,12 @@ const Decode kDouble = [](RtxContext* p, std::string* out) {
     *out = realOf(v);
     return stat;
 };
+const Decode kFloat = [](RtxContext* p, std::string* out) {
+    double v = 1;
+    int stat = rtXmlpDecFloat(p, &v);
+    *out = realOf(v);
+    return stat;
+};
 const Decode kBigInt = [](RtxContext* p, std::string* out) {
     const char* v = "x";
     int stat = rtXmlpDecBigInt(p, &v);
@@ -180,8 +186,15 @@ TEST(PullDecTyped, Decimal) {
         {"exponent", decimal(-1, -1), "1e5", RTERR_INVCHAR, "0"},
         {"inner space", decimal(-1, -1), "1 5", RTERR_INVCHAR, "0"},
         {"empty", decimal(-1, -1), "", RTERR_INVFORMAT, "0"},
-        {"lone point", decimal(-1, -1), ".", 0, "0"},
-        {"lone sign", decimal(-1, -1), "-", 0, "0"},
+        /* a number needs a digit */
+        {"lone point", decimal(-1, -1), ".", RTERR_INVCHAR, "0"},
+        {"minus point", decimal(-1, -1), "-.", RTERR_INVCHAR, "0"},
+        {"plus point", decimal(-1, -1), " +. ", RTERR_INVCHAR, "0"},
+        {"lone minus", decimal(-1, -1), "-", RTERR_INVCHAR, "0"},
+        {"lone plus", decimal(-1, -1), "+", RTERR_INVCHAR, "0"},
+        {"limited lone point", decimal(-1, 2), ".", RTERR_INVCHAR, "0"},
+        {"point zero", decimal(-1, -1), ".0", 0, "0"},
+        {"zero point", decimal(-1, -1), "-0.", 0, "-0"},
         {"fraction 2 over", decimal(-1, 2), "12.345", RTERR_INVREAL, "0"},
         {"fraction 2 zero", decimal(-1, 2), "12.340", 0, "12.34"},
         {"fraction 2 zeros", decimal(-1, 2), "0012.34", 0, "12.34"},
@@ -224,9 +237,51 @@ TEST(PullDecTyped, Double) {
         {"1E309", kDouble, "1E309", RTERR_TOOBIG, "0"},
         {"overflow", kDouble, "1.7976931348623159E308", RTERR_TOOBIG, "0"},
         {"1E5x", kDouble, "1E5x", RTERR_INVCHAR, "0"},
-        {"1E", kDouble, "1E", 0, "1"},
-        {"lone sign", kDouble, "-", 0, "-0"},
+        /* a mantissa needs a digit, an exponent mark needs digits */
+        {"1E", kDouble, "1E", RTERR_INVCHAR, "0"},
+        {"1e+", kDouble, "1e+", RTERR_INVCHAR, "0"},
+        {"1e-", kDouble, "1e-", RTERR_INVCHAR, "0"},
+        {"1.5e", kDouble, "1.5e", RTERR_INVCHAR, "0"},
+        {".e1", kDouble, ".e1", RTERR_INVCHAR, "0"},
+        {"lone point", kDouble, ".", RTERR_INVCHAR, "0"},
+        {"minus point", kDouble, "-.", RTERR_INVCHAR, "0"},
+        {"plus point", kDouble, "+.", RTERR_INVCHAR, "0"},
+        {"lone minus", kDouble, "-", RTERR_INVCHAR, "0"},
+        {"lone plus", kDouble, "+", RTERR_INVCHAR, "0"},
+        {"sign exponent", kDouble, "-e1", RTERR_INVCHAR, "0"},
+        {"point digit", kDouble, ".5e-1", 0, realOf(0.05)},
+        {"digit point", kDouble, "-5.E+1", 0, "-50"},
+        {"1e0", kDouble, "1e0", 0, "1"},
+        /* a double's range is its own: no float narrowing */
+        {"1e308", kDouble, "1e308", 0, realOf(1e308)},
+        {"float max beyond", kDouble, "3.4028236e38", 0, realOf(3.4028236e38)},
         {"empty", kDouble, "", RTERR_INVFORMAT, "0"},
+    });
+}
+
+/* xsd:float is held in a double: the double decoder's form, and a
+ * finite value that would be infinity as a float is refused, not
+ * narrowed to INF. */
+TEST(PullDecTyped, Float) {
+    runTable({
+        {"float max", kFloat, "3.4028235e38", 0, realOf(3.4028235e38)},
+        {"rounds to float max", kFloat, "3.40282356e38", 0, realOf(3.40282356e38)},
+        {"rounds to infinity", kFloat, "3.4028236e38", RTERR_TOOBIG, "0"},
+        {"1e308", kFloat, "1e308", RTERR_TOOBIG, "0"},
+        /* 2^128 - 2^103 - 1: the nearest float is the largest one, but the
+         * double is the midpoint, whose float is infinity */
+        {"double rounds to the midpoint", kFloat, "340282356779733661637539395458142568447",
+         RTERR_TOOBIG, "0"},
+        {"-1e39", kFloat, "-1e39", RTERR_TOOBIG, "0"},
+        {"1e400", kFloat, "1e400", RTERR_TOOBIG, "0"},
+        {"tiny", kFloat, "1e-50", 0, realOf(1e-50)},
+        {"INF", kFloat, "INF", 0, "inf"},
+        {"-INF", kFloat, "-INF", 0, "-inf"},
+        {"NaN", kFloat, "NaN", 0, "nan"},
+        {"1.5", kFloat, "1.5", 0, "1.5"},
+        {"1e", kFloat, "1e", RTERR_INVCHAR, "0"},
+        {"lone point", kFloat, ".", RTERR_INVCHAR, "0"},
+        {"empty", kFloat, "", RTERR_INVFORMAT, "0"},
     });
 }
 
@@ -244,7 +299,16 @@ TEST(PullDecTyped, Integers) {
         {"int32 huge", integer(rtXmlpDecInt), "99999999999999999999999", RTERR_TOOBIG, "0"},
         {"plus", integer(rtXmlpDecInt), "+5", 0, "5"},
         {"zeros", integer(rtXmlpDecInt), " 0007 ", 0, "7"},
-        {"lone minus", integer(rtXmlpDecInt), "-", 0, "0"},
+        /* a sign needs digits */
+        {"lone minus", integer(rtXmlpDecInt), "-", RTERR_INVCHAR, "0"},
+        {"lone plus", integer(rtXmlpDecInt), "+", RTERR_INVCHAR, "0"},
+        {"int8 lone plus", integer(rtXmlpDecInt8), " + ", RTERR_INVCHAR, "0"},
+        {"int16 lone minus", integer(rtXmlpDecInt16), "-", RTERR_INVCHAR, "0"},
+        {"int64 lone plus", integer(rtXmlpDecInt64), "+", RTERR_INVCHAR, "0"},
+        {"uint lone plus", integer(rtXmlpDecUInt), "+", RTERR_INVCHAR, "0"},
+        {"uint8 lone plus", integer(rtXmlpDecUInt8), "+", RTERR_INVCHAR, "0"},
+        {"uint64 lone plus", integer(rtXmlpDecUInt64), "+", RTERR_INVCHAR, "0"},
+        {"sign space digit", integer(rtXmlpDecInt), "+ 5", RTERR_INVCHAR, "0"},
         {"inner space", integer(rtXmlpDecInt), "5 6", RTERR_INVCHAR, "0"},
         {"second sign", integer(rtXmlpDecInt), "5-", RTERR_INVCHAR, "0"},
         {"empty", integer(rtXmlpDecInt), "", RTERR_INVFORMAT, "0"},

@@ -28,20 +28,7 @@ std::string checkReply(echocmp::Comparator& cmp, const CorpusFile& m, const Http
     if (r.header("Content-Length") != std::to_string(r.body.size()))
         return "Content-Length " + r.header("Content-Length") + " for a body of " +
                std::to_string(r.body.size()) + " bytes";
-    std::string why;
-    echocmp::Doc reqDoc = echocmp::parseDocument(m.text, &why);
-    if (reqDoc == nullptr)
-        return "request: " + why;
-    echocmp::Doc repDoc = echocmp::parseDocument(r.body, &why);
-    if (repDoc == nullptr)
-        return "reply: " + why;
-    xmlNodePtr reqEcho = echocmp::echoElement(reqDoc.get(), &why);
-    if (reqEcho == nullptr)
-        return "request: " + why;
-    xmlNodePtr repEcho = echocmp::echoElement(repDoc.get(), &why);
-    if (repEcho == nullptr)
-        return "reply: " + why;
-    return cmp.compareEcho(m.test, reqEcho, repEcho);
+    return echocmp::judgeEcho(cmp, m.test, m.text, r.body);
 }
 
 TEST(ServerCorpus, EveryMessageIsEchoedEqualOrRefusedAsListed) {

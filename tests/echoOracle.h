@@ -1,0 +1,251 @@
+/* echoOracle.h - the judgment of one echoed request by its meaning, shared
+ * by the whole-path fuzz target, the differential test and the black-box
+ * test (header-only; link echogen_lib and LibXml2, or the echoOracle
+ * interface library).
+ *
+ * When the server replies to a request, the request must be what an XML
+ * processor reads as a namespace-well-formed document (libxml2 without
+ * network access, without entity substitution and without attribute
+ * defaults from a document type declaration), and the reply's echo element
+ * must equal the request's by schema type (echoCompare.h). A few forms
+ * that libxml2 refuses are accepted by the reader on purpose and change no
+ * value; toleratedRequestError lists them. */
+#ifndef ECHOORACLE_H
+#define ECHOORACLE_H
+
+#include "echoCompare.h"
+
+#include <libxml/xmlerror.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace echocmp {
+
+/* The libxml2 errors of a request that the reader accepts on purpose and
+ * that change no value:
+ *  - what stands before the document element is passed over unparsed
+ *    (the XML declaration, processing instructions, comments and the
+ *    document type declaration as one token): see parseRequest;
+ *  - a namespace name that is not an absolute URI (a warning of libxml2;
+ *    the namespace constraints do not ask for it). */
+inline bool toleratedRequestError(int code) {
+    switch (code) {
+    case XML_WAR_NS_URI:
+    case XML_WAR_NS_URI_RELATIVE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* ------------------------------------------------------------------
+ * KNOWN FAULTS, until the lead merges the branches that mend them (then
+ * this block goes): the one list of what the oracle sees today and other
+ * branches mend. First the libxml2 errors of requests that the reader
+ * accepts although they are no XML: the whole-path fuzz target lets a
+ * request refused by libxml2 for one of these pass, so that its seeds and
+ * campaigns go on past them.
+ * ------------------------------------------------------------------ */
+inline bool knownFaultError(int code) {
+    switch (code) {
+    case XML_ERR_DOCUMENT_END:        /* content after the document element (i26r) */
+    case XML_ERR_ATTRIBUTE_REDEFINED: /* a prefix declared twice on one tag (i26r) */
+    case XML_ERR_INVALID_ENCODING:    /* a declared encoding that is not read (i26r) */
+    case XML_ERR_UNSUPPORTED_ENCODING:
+    case XML_ERR_LT_IN_ATTRIBUTE: /* "<" in an attribute value: no branch yet */
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* Cases of the differential test (tests/server/echoDifferential_test.cpp)
+ * whose echo shows a known fault: mutation class and corpus message (test
+ * folder/file stem; "*" for every message). */
+inline bool knownFaultMutation(const std::string& mutation, const std::string& message) {
+    static const struct {
+        const char* mutation;
+        const char* message;
+    } kCases[] = {
+        /* issue 26 item 1, CDATA line ends (i26r) */
+        {"cdata-crlf", "*"},
+        /* issue 26 item 2, blanks between pieces of one text (i26r) */
+        {"cdata-spaced", "*"},
+        {"comment-spaced", "*"},
+        /* issue 26 item 5, declared encodings (i26r) */
+        {"encoding-latin1-bytes", "*"},
+        {"encoding-utf16", "*"},
+        /* issue 26 item 6, two declarations of one prefix, content after
+         * the document element (i26r) */
+        {"declared-twice", "*"},
+        {"trailing-element", "*"},
+        /* issue 28, QName values and anyType copies with prefixes declared
+         * on the Envelope (i28) */
+        {"ns-on-envelope", "AnyTypeElement/echoAnyTypeElement-AnyTypeElement02-soap11"},
+        {"ns-on-envelope", "QNameAttribute/echoQNameAttribute-QNameAttribute01-soap11"},
+        {"ns-on-envelope", "QNameElement/echoQNameElement-QNameElement01-soap11"},
+    };
+    for (const auto& k : kCases) {
+        if (mutation == k.mutation && (std::string(k.message) == "*" || message == k.message)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Seeds of echoRequest_fuzz whose echo shows a known fault. */
+inline bool knownFaultSeed(const std::string& name) {
+    static const char* const kSeeds[] = {
+        /* character data inside wildcard content is dropped from the copy
+         * (rtXmlpDecAny; issue 26 item 4 or 28, no branch named yet) */
+        "wildcard-namespace-name-not-a-uri",
+        /* found by echoRequest_fuzz with this oracle: a bare "&" in an
+         * attribute value (reader, no branch yet), an attribute whose
+         * prefix is declared nowhere (issue 26 item 6, i26r), a namespace
+         * name with a trailing blank read as the examples namespace (the
+         * declarations' values are collapsed before they are matched; no
+         * branch yet) */
+        "reader-ampersand-in-attribute-value",
+        "reader-undeclared-attribute-prefix",
+        "namespace-name-with-trailing-blank",
+    };
+    for (const char* k : kSeeds) {
+        if (name == k) {
+            return true;
+        }
+    }
+    return false;
+}
+/* ------------------------------------------- end of the KNOWN FAULTS */
+
+/* The errors of one libxml2 parse. */
+struct ParseErrors {
+    std::vector<int> codes;
+    std::string first;          /* message of the first error that is not tolerated */
+    int firstCode = 0;          /* and its code */
+    bool firstInProlog = false; /* found before the document element began */
+};
+
+/* The places where an Envelope start tag may begin ("<" and a name whose
+ * local part is Envelope), at most 16, in document order. */
+inline std::vector<size_t> envelopeStarts(const std::string& t) {
+    std::vector<size_t> out;
+    for (size_t p = t.find("Envelope"); p != std::string::npos && out.size() < 16;
+         p = t.find("Envelope", p + 1)) {
+        size_t b = p;
+        while (b > 0 && t[b - 1] != '<' &&
+               (std::isalnum(static_cast<unsigned char>(t[b - 1])) || t[b - 1] == ':' ||
+                t[b - 1] == '_' || t[b - 1] == '-' || t[b - 1] == '.')) {
+            b--;
+        }
+        if (b > 0 && t[b - 1] == '<') {
+            out.push_back(b - 1);
+        }
+    }
+    return out;
+}
+
+inline void collectParseError(void* arg, xmlErrorPtr error) {
+    ParseErrors* e = static_cast<ParseErrors*>(arg);
+    if (error->level == XML_ERR_WARNING && !toleratedRequestError(error->code)) {
+        return; /* other warnings (such as an unknown version) change nothing */
+    }
+    e->codes.push_back(error->code);
+    if (e->first.empty() && !toleratedRequestError(error->code)) {
+        e->firstCode = error->code;
+        /* no element open and none closed yet: still before the
+         * document element */
+        xmlParserCtxtPtr p = static_cast<xmlParserCtxtPtr>(error->ctxt);
+        e->firstInProlog = error->domain == XML_FROM_PARSER && p != nullptr && p->nameNr == 0 &&
+                           (p->myDoc == nullptr || xmlDocGetRootElement(p->myDoc) == nullptr);
+        e->first = "libxml2 error " + std::to_string(error->code) +
+                   (error->message != nullptr ? std::string(": ") + error->message : "");
+        while (!e->first.empty() && e->first.back() == '\n') {
+            e->first.pop_back();
+        }
+    }
+}
+
+/* One libxml2 parse of text (recovering from tolerated errors). */
+inline Doc parseCollecting(const std::string& text, ParseErrors* errors) {
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (ctxt == nullptr) {
+        errors->first = "no memory for the parser";
+        return Doc();
+    }
+    xmlSetStructuredErrorFunc(errors, collectParseError);
+    /* RECOVER: a tolerated error does not end the parse */
+    Doc doc(xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), "request.xml",
+                              nullptr, XML_PARSE_NONET | XML_PARSE_RECOVER));
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlFreeParserCtxt(ctxt);
+    return doc;
+}
+
+/* Parses a request as the oracle reads it. Returns null with *why set when
+ * libxml2 refuses it for another reason than the tolerated forms, and
+ * *pCode (when given) the code of that error. What stands before the
+ * document element (the XML declaration, processing instructions,
+ * comments, a document type declaration) is passed over unparsed by the
+ * reader on purpose and holds no value: after an error libxml2 finds
+ * there, the request is judged from an Envelope start tag on (the first
+ * from which libxml2 reads a document without fault). */
+inline Doc parseRequest(const std::string& text, std::string* why, int* pCode = nullptr) {
+    ParseErrors errors;
+    Doc doc = parseCollecting(text, &errors);
+    if (!errors.first.empty() || doc == nullptr) {
+        /* the reader found its Envelope after what it passed over: an
+         * Envelope from which libxml2 reads a document without fault */
+        /* (not after an encoding the declaration names: that one stays) */
+        bool prolog = errors.firstInProlog && errors.firstCode != XML_ERR_INVALID_ENCODING &&
+                      errors.firstCode != XML_ERR_UNSUPPORTED_ENCODING;
+        for (size_t root : prolog ? envelopeStarts(text) : std::vector<size_t>()) {
+            ParseErrors rest;
+            Doc again = parseCollecting(text.substr(root), &rest);
+            if (again != nullptr && rest.first.empty()) {
+                doc = std::move(again);
+                errors = rest;
+                break;
+            }
+        }
+    }
+    if (pCode != nullptr) {
+        *pCode = errors.firstCode;
+    }
+    if (!errors.first.empty() || doc == nullptr) {
+        *why = "the request is not a namespace-well-formed document: " +
+               (errors.first.empty() ? std::string("no document") : errors.first);
+        return Doc();
+    }
+    return doc;
+}
+
+/* The oracle: "" when the reply to an echoed request is right, else what
+ * is wrong (the request is no namespace-well-formed document, the reply is
+ * none, or the echo elements differ by schema type). *pKnown (when given)
+ * tells whether the request was refused by libxml2 for a known fault. */
+inline std::string judgeEcho(Comparator& cmp, const std::string& test, const std::string& request,
+                             const std::string& reply, bool* pKnown = nullptr) {
+    std::string why;
+    int code = 0;
+    Doc a = parseRequest(request, &why, &code);
+    if (pKnown != nullptr) {
+        *pKnown = a == nullptr && knownFaultError(code);
+    }
+    if (a == nullptr) {
+        return why;
+    }
+    ParseErrors replyErrors;
+    Doc b = parseCollecting(reply, &replyErrors);
+    if (b == nullptr || !replyErrors.first.empty()) {
+        return "reply: not a namespace-well-formed document: " + replyErrors.first;
+    }
+    std::string d = cmp.compareParsed(test, a.get(), b.get());
+    return d.empty() ? "" : "the echo differs: " + d;
+}
+
+} // namespace echocmp
+
+#endif
