@@ -122,6 +122,14 @@ inline bool knownFaultSeed(const std::string& name) {
     }
     return false;
 }
+/* Whether the whole-path fuzz target aborts on a wrong echo by itself.
+ * Faults listed above without a libxml2 error of their own (text dropped
+ * from wildcard content, a namespace name with a blank, ...) are found
+ * within minutes: until they are mended the target aborts only when
+ * ECHO_FUZZ_MEANING=1 is set (campaigns), and the seed replay, the
+ * differential test and the corpus tests check the oracle in CI. Set it
+ * to true when this block goes. */
+constexpr bool kFuzzMeaningAbortsByDefault = false;
 /* ------------------------------------------- end of the KNOWN FAULTS */
 
 /* The errors of one libxml2 parse. */
