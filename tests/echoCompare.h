@@ -12,7 +12,8 @@
  *    a missing xsi:nil equals xsi:nil="false";
  *  - simple values compare after the type's white-space mode, numbers by
  *    value (+42 == 42, 1.0E1 == 10), booleans as truth values, binary
- *    values by their bytes, QNames by namespace and local part;
+ *    values by their bytes (an odd hex digit count as if a 0 stood first,
+ *    as the decoder reads it), QNames by namespace and local part;
  *  - the elements of an all group compare in any order;
  *  - character data of mixed content is not bound to any member; it is
  *    counted (mixedTextDropped) and not compared;
@@ -338,7 +339,11 @@ inline bool sameValue(const std::string& a, xmlNodePtr na, const std::string& b,
             return dx == dy || (std::isnan(dx) && std::isnan(dy));
         }
     } else if (k == "hexBinary") {
+        /* an odd digit count reads as if a 0 stood first (kept on purpose) */
         auto upper = [](std::string v) {
+            if (v.size() % 2 != 0) {
+                v.insert(v.begin(), '0');
+            }
             for (char& c : v) {
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             }

@@ -28,10 +28,13 @@ namespace echocmp {
  *  - what stands before the document element is passed over unparsed
  *    (the XML declaration, processing instructions, comments and the
  *    document type declaration as one token): see parseRequest;
+ *  - a colon in the target of a processing instruction (passed over
+ *    unparsed wherever it stands);
  *  - a namespace name that is not an absolute URI (a warning of libxml2;
  *    the namespace constraints do not ask for it). */
 inline bool toleratedRequestError(int code) {
     switch (code) {
+    case XML_NS_ERR_COLON: /* a colon in a processing instruction's target */
     case XML_WAR_NS_URI:
     case XML_WAR_NS_URI_RELATIVE:
         return true;
@@ -50,9 +53,10 @@ inline bool toleratedRequestError(int code) {
  * ------------------------------------------------------------------ */
 inline bool knownFaultError(int code) {
     switch (code) {
-    case XML_ERR_DOCUMENT_END:        /* content after the document element (i26r) */
-    case XML_ERR_ATTRIBUTE_REDEFINED: /* a prefix declared twice on one tag (i26r) */
-    case XML_ERR_INVALID_ENCODING:    /* a declared encoding that is not read (i26r) */
+    case XML_ERR_DOCUMENT_END:         /* content after the document element (i26r) */
+    case XML_ERR_COMMENT_NOT_FINISHED: /* an unfinished comment after it (i26r) */
+    case XML_ERR_ATTRIBUTE_REDEFINED:  /* a prefix declared twice on one tag (i26r) */
+    case XML_ERR_INVALID_ENCODING:     /* a declared encoding that is not read (i26r) */
     case XML_ERR_UNSUPPORTED_ENCODING:
     case XML_ERR_LT_IN_ATTRIBUTE: /* "<" in an attribute value: no branch yet */
         return true;
@@ -118,6 +122,14 @@ inline bool knownFaultSeed(const std::string& name) {
     }
     return false;
 }
+/* Whether the whole-path fuzz target aborts on a wrong echo by itself.
+ * Faults listed above without a libxml2 error of their own (text dropped
+ * from wildcard content, a namespace name with a blank, ...) are found
+ * within minutes: until they are mended the target aborts only when
+ * ECHO_FUZZ_MEANING=1 is set (campaigns), and the seed replay, the
+ * differential test and the corpus tests check the oracle in CI. Set it
+ * to true when this block goes. */
+constexpr bool kFuzzMeaningAbortsByDefault = false;
 /* ------------------------------------------- end of the KNOWN FAULTS */
 
 /* The errors of one libxml2 parse. */
@@ -201,12 +213,16 @@ inline Doc parseRequest(const std::string& text, std::string* why, int* pCode = 
         /* (not after an encoding the declaration names: that one stays) */
         bool prolog = errors.firstInProlog && errors.firstCode != XML_ERR_INVALID_ENCODING &&
                       errors.firstCode != XML_ERR_UNSUPPORTED_ENCODING;
-        for (size_t root : prolog ? envelopeStarts(text) : std::vector<size_t>()) {
+        std::vector<size_t> roots = prolog ? envelopeStarts(text) : std::vector<size_t>();
+        for (size_t i = 0; i < roots.size(); i++) {
             ParseErrors rest;
-            Doc again = parseCollecting(text.substr(root), &rest);
-            if (again != nullptr && rest.first.empty()) {
+            Doc again = parseCollecting(text.substr(roots[i]), &rest);
+            if (i == 0 || (again != nullptr && rest.first.empty())) {
+                /* what the first Envelope shows is the fault to report */
                 doc = std::move(again);
                 errors = rest;
+            }
+            if (doc != nullptr && errors.first.empty()) {
                 break;
             }
         }

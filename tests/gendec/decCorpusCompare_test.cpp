@@ -68,6 +68,8 @@ std::vector<AlteredCase> alteredCases() {
          el("doubleElement", "-INF"), true},
         {"double changed", "DoubleElement", el("doubleElement", "1.0E1"),
          el("doubleElement", "10.000001"), false},
+        {"odd hex digit count", "HexBinaryElement", el("hexBinaryElement", "abc"),
+         el("hexBinaryElement", "0ABC"), true},
         {"float beyond its range is no INF", "FloatElement", el("floatElement", "1e308"),
          el("floatElement", "INF"), false},
         {"double beyond its range is no INF", "DoubleElement", el("doubleElement", "1e400"),
