@@ -1059,7 +1059,7 @@ int processStartElement(RtXmlReader* r) {
                 r->mAttrStart[0] = r->mAttrStart[1] = (int32_t)cur;
                 break;
             case 7:
-                if (prev == 5 || prev == 13)
+                if (prev == 5 || prev == 17)
                     r->mAttrStart[0] = r->mAttrStart[1] = (int32_t)cur;
                 break;
             case 8:

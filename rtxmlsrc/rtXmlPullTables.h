@@ -155,8 +155,10 @@ static const XmlRdRow kDtdTransitions[16] = {
 /* Start tag: 1 name start, 2 name, 3 after colon, 4 local part, 5 blank after
  * name, 6 attribute name, 7 after colon, 8 local part, 9 blank after name,
  * 10 after "=", 11 blank after "=", 12 in "value", 13 after a value, 14 "/"
- * after the element name, 15 "/" after an attribute, 16 in 'value'. */
-static const XmlRdRow kStartTagTransitions[17] = {
+ * after the element name, 15 "/" after an attribute, 16 in 'value', 17 blank
+ * after a value. The next attribute's name may follow only a blank: XML
+ * refuses a="1"b="2". */
+static const XmlRdRow kStartTagTransitions[18] = {
     {0},
     /* 1 */ {0, 0, 0, 0, 0, 2, 0, 0, 3, 0, 0, 0, 0, 0, 0, 2, 0, 0},
     /* 2 */ {0, 0, 0, -1, 14, 2, 2, 5, 3, 2, 0, 0, 0, 0, 2, 2, 0, 0},
@@ -170,10 +172,11 @@ static const XmlRdRow kStartTagTransitions[17] = {
     /* 10 */ {0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 0, 16, 0},
     /* 11 */ {0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0, 0, 16, 0},
     /* 12 */ {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 13, 12, 12, 12, 12, 12, 12},
-    /* 13 */ {0, 0, 0, -2, 15, 6, 0, 13, 7, 0, 0, 0, 0, 0, 0, 6, 0, 0},
+    /* 13 */ {0, 0, 0, -2, 15, 0, 0, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     /* 14 */ {0, 0, 0, -3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     /* 15 */ {0, 0, 0, -4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     /* 16 */ {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 13, 16},
+    /* 17 */ {0, 0, 0, -2, 15, 6, 0, 17, 7, 0, 0, 0, 0, 0, 0, 6, 0, 0},
 };
 
 /* End tag: 1 name start, 2 name, 3 after colon, 4 local part, 5 blank. */

@@ -220,8 +220,8 @@ static bool rawPIWellFormed(const char* p, const char* end) {
 
 /* True when a copy (n bytes at p, markup as the reader passed it) may go
  * out as written in places where the reader is more lenient than XML: no
- * "]]>" in character data (it only ends a CDATA section), white space
- * between a tag's attributes, no "<!" declaration inside content (the
+ * "]]>" in character data (it only ends a CDATA section), no "<!"
+ * declaration inside content (the
  * reader takes one anywhere) and processing instructions of proper
  * targets. Tags (with their quoted values), comments, processing
  * instructions and CDATA sections are passed over to their ends. */
@@ -260,15 +260,10 @@ static bool rawMarkupWellFormed(const char* p, size_t n) {
         } else { /* a tag: its values may hold ">" */
             char quote = 0;
             for (q++; q < end && (quote != 0 || *q != '>'); q++) {
-                if (quote == 0 && (*q == '"' || *q == '\'')) {
+                if (quote == 0 && (*q == '"' || *q == '\''))
                     quote = *q;
-                } else if (*q == quote) {
+                else if (*q == quote)
                     quote = 0;
-                    char next = (q + 1 < end) ? q[1] : '>';
-                    if (next != ' ' && next != '\t' && next != '\n' && next != '\r' &&
-                        next != '/' && next != '>')
-                        return false;
-                }
             }
             q += (q < end) ? 1 : 0;
         }

@@ -397,10 +397,11 @@ bool nsWellFormed(const std::string& text) {
 }
 
 /* The reader takes markup that breaks the namespace constraints, and some
- * that is not even well-formed ("]]>" in text, attributes without white
- * space between them, a declaration inside content); a copy goes out as
- * written, so it refuses such content (-14, or the reader's own refusal of
- * a prefix declared twice on one tag, -203), exactly where libxml2 finds
+ * that is not even well-formed ("]]>" in text, a declaration inside
+ * content); a copy goes out as written, so it refuses such content (-14, or
+ * the reader's own refusal of a prefix declared twice on one tag, -203, or
+ * of attributes without white space between them, -201), exactly where
+ * libxml2 finds
  * the input itself not namespace-well-formed. */
 TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
     struct Case {
@@ -448,9 +449,10 @@ TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
          "<w xmlns=\"http://www.w3.org/XML/1998/namespace\"><p/></w>", nullptr},
         {"]]> in text", "<w>a]]>b</w>", nullptr},
         {"]]> in nested text", "<w><a><b/>]]]></a></w>", nullptr},
-        {"attributes without white space between", "<w><p a=\"1\"b='2'/></w>", nullptr},
+        {"attributes without white space between", "<w><p a=\"1\"b='2'/></w>", nullptr,
+         XML_E_INVSYMBOL},
         {"declaration after an attribute without white space",
-         "<w><p a=\"1\"xmlns:q=\"urn:q\"/></w>", nullptr},
+         "<w><p a=\"1\"xmlns:q=\"urn:q\"/></w>", nullptr, XML_E_INVSYMBOL},
         {"white space between attributes", "<w><p a=\"1\"\tb='2'\n/><q a='1'/></w>",
          "<p a=\"1\"\tb='2'\n/><q a='1'/>"},
         {"declaration inside content", "<w><a><!x y></a></w>", nullptr},

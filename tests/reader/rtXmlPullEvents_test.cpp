@@ -79,6 +79,10 @@ const EventCase kEventCases[] = {
      "D ? <a1 ''! /a1 $"},
     {"tag forms", "<r><a ><b c = '1' ></b></a><d /><e f=\"2\"/></r>",
      "<r1 <a2 <b3 c=1 ''! /b3 /a2 <d2 /d2 <e2 f=2 ''! /e2 /r1 $"},
+    /* The next attribute's name follows a blank, as XML asks. */
+    {"attrs without blank", "<a x=\"1\"y=\"2\"/>", "ERR-201"},
+    {"attrs without blank, prefixed", "<a x='1'p:y='2' xmlns:p='u'/>", "ERR-201"},
+    {"attrs with blanks", "<a x=\"1\"\ty='2' \n/>", "<a1 x=1 y=2 ''! /a1 $"},
     {"raw attr value", "<a v=\"x<y&amp;z>\"/>", "<a1 v=x<y&amp;z> ''! /a1 $"},
     {"prefixes", "<p:a x:y=\"1\" xmlns:p=\"u\" xmlns:x=\"v\"></p:a>",
      "<a1 x:y=1 xmlns:p=u xmlns:x=v ''! /a1 $"},
