@@ -84,7 +84,16 @@ int rtXmlEncStartElement(RtxContext* pctxt, const char* elemName, RtXmlNamespace
                     rtXmlNSPop(pctxt);
                     return LOG_RTERR(pctxt, stat);
                 }
-                declare = true;
+                /* With declarations of its own the element's list takes it
+                 * too, written with them after the attributes: a reply read
+                 * back has it there and writes it in the same place. */
+                declare = pNSAttrs == nullptr || pNSAttrs->count == 0;
+                if (!declare &&
+                    rtXmlNSAddNamespace(pctxt, pNSAttrs, pNS->prefix, pNS->uri) == nullptr) {
+                    pNS->prefix = nullptr;
+                    rtXmlNSPop(pctxt);
+                    return LOG_RTERRNEW(pctxt, RTERR_NOMEM);
+                }
             }
         }
         prefix = pNS->prefix;
