@@ -2268,22 +2268,6 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
                 o->pPrefix = o->prefixBuf;
         }
     }
-    /* The namespace name is the value as XML reads it: references
-     * replaced, each literal tab, line end or CR LF pair one space, and
-     * nothing trimmed ("urn:x " is not "urn:x"). */
-    char* read = nullptr;
-    for (uint32_t i = 0; i < uriLen; i++) {
-        if (uri[i] == '&' || uri[i] == '\t' || uri[i] == '\r' || uri[i] == '\n') {
-            int n = readNamespaceName(r, uri, uriLen, &read);
-            if (n < 0) {
-                r->mNamespaces.count--;
-                return n;
-            }
-            uri = read;
-            uriLen = (uint32_t)n;
-            break;
-        }
-    }
     e->level = r->mTagLevel > 0 ? r->mTagLevel : r->mLevel;
     e->prefixLen = prefixLen;
     if (prefixLen <= sizeof(e->prefixBuf)) {
@@ -2297,6 +2281,24 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
         }
         memcpy(copy, prefix, prefixLen);
         e->pPrefix = copy;
+    }
+    /* The namespace name is the value as XML reads it: references
+     * replaced, each literal tab, line end or CR LF pair one space, and
+     * nothing trimmed ("urn:x " is not "urn:x"). */
+    char* read = nullptr;
+    for (uint32_t i = 0; i < uriLen; i++) {
+        if (uri[i] == '&' || uri[i] == '\t' || uri[i] == '\r' || uri[i] == '\n') {
+            int n = readNamespaceName(r, uri, uriLen, &read);
+            if (n < 0) {
+                if (e->pPrefix != e->prefixBuf)
+                    rtxMemHeapFreePtr(pctxt, (void*)e->pPrefix);
+                r->mNamespaces.count--;
+                return n;
+            }
+            uri = read;
+            uriLen = (uint32_t)n;
+            break;
+        }
     }
     e->nsIndex = uriIndex(r, prefixLen == 0, uri, uriLen, &e->pURI);
     if (read != nullptr)
