@@ -445,10 +445,9 @@ class StructWriter {
                   "for (;;) {\n",
                   {{"list", list}});
         nested([&] {
-            /* text between the elements is dropped, as in mixed content: a
-             * lookup that asks only for tags refuses it (-201) */
-            p().print("stat = rtXmlpDecXmlStr(pctxt, nullptr);\n");
-            printReturnIfFailed(e_);
+            /* The content is elements only (a mixed record has its own
+             * shape): the list has no place for text between them, so the
+             * lookup, which asks only for tags, refuses any but blanks. */
             p().print("RtXmlElemName elemName;\n"
                       "stat = rtXmlpGetNextElem(pctxt, &elemName, -1);\n"
                       "if (stat == XML_OK_EOB) {\n"

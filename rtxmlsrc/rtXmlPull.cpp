@@ -460,7 +460,8 @@ int rehashNamespaces(RtXmlReader* r, uint32_t bucketCount) {
     return 0;
 }
 
-/* Index of a namespace name (trimmed): special names first, then the table. */
+/* Index of a namespace name (as XML reads it): special names first, then
+ * the table. */
 int16_t uriIndex(RtXmlReader* r, bool isDefault, const char* uri, uint32_t len,
                  const char** ppURI) {
     *ppURI = nullptr;
@@ -561,6 +562,64 @@ RD_COLD int badReference(RtXmlReader* r, const char* p, uint32_t n, int line) {
         n = kMaxRefLen;
     rtxErrAddStrnParm(r->mpCtxt, p, (int)n);
     return fail(r, XML_E_BADCHARREF, line);
+}
+
+/* The namespace name that the declaration's value v[0..n) holds, when
+ * it has a reference or a literal tab or line end, read into a new block
+ * (*pRead; freed by the caller). Its length, -10 or -204. */
+RD_COLD int readNamespaceName(RtXmlReader* r, const char* v, uint32_t n, char** pRead) {
+    char* out = (char*)rtxMemHeapAlloc(r->mpCtxt, n > 0 ? n : 1);
+    if (out == nullptr)
+        return RD_FAIL(r, RTERR_NOMEM);
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        const char c = v[i];
+        if (c == '\t' || c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < n && v[i + 1] == '\n')
+                i++;
+            out[k++] = ' ';
+            continue;
+        }
+        if (c != '&') {
+            out[k++] = c;
+            continue;
+        }
+        const void* semi = memchr(v + i, ';', n - i);
+        uint32_t len = semi != nullptr ? (uint32_t)((const char*)semi - (v + i)) : n - i;
+        char ref[9];
+        int dl = semi == nullptr || len > kMaxRefLen ? -1 : transformEscapeChar(v + i, len, ref);
+        if (dl < 0) {
+            rtxMemHeapFreePtr(r->mpCtxt, out);
+            return badReference(r, v + i, len, __LINE__);
+        }
+        /* a reference is never shorter than what it stands for */
+        memcpy(out + k, ref, (size_t)dl);
+        k += (uint32_t)dl;
+        i += len;
+    }
+    *pRead = out;
+    return (int)k;
+}
+
+/* Checks an attribute value v[0..n) that holds a "<" or an "&": "<" may
+ * not stand in a value, and each "&" must begin a reference the reader
+ * decodes. 0, -201 (mPos at the "<") or -204. */
+RD_COLD int checkAttrValue(RtXmlReader* r, const char* v, uint32_t n) {
+    for (uint32_t i = 0; i < n; i++) {
+        if (v[i] == '<') {
+            r->mPos = (uint32_t)(v + i - r->mpBuf);
+            return RD_INVSYMBOL(r);
+        }
+        if (v[i] != '&')
+            continue;
+        const void* semi = memchr(v + i, ';', n - i);
+        uint32_t len = semi != nullptr ? (uint32_t)((const char*)semi - (v + i)) : n - i;
+        char out[9];
+        if (semi == nullptr || len > kMaxRefLen || transformEscapeChar(v + i, len, out) < 0)
+            return badReference(r, v + i, len, __LINE__);
+        i += len;
+    }
+    return 0;
 }
 
 } // namespace
@@ -1100,6 +1159,21 @@ int processStartElement(RtXmlReader* r) {
                     RtXmlReaderAttr* a = attrAt(r, r->mAttrs.count - 1);
                     a->valueOff = r->mAttrValStart;
                     a->valueLen = cur - r->mAttrValStart;
+                }
+                {
+                    /* Every value is checked here, read by a decoder or not:
+                     * a "<" or an "&" that begins no reference makes the
+                     * document no XML. */
+                    const char* v = buf + mark + r->mAttrValStart;
+                    const uint32_t n = cur - r->mAttrValStart;
+                    if (memchr(v, '<', n) != nullptr || memchr(v, '&', n) != nullptr) {
+                        r->mPos = pos;
+                        int stat = checkAttrValue(r, v, n);
+                        if (stat < 0) {
+                            state = 0;
+                            return stat;
+                        }
+                    }
                 }
                 break;
             default:
@@ -2194,16 +2268,6 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
                 o->pPrefix = o->prefixBuf;
         }
     }
-    while (uriLen > 0 && (*uri == ' ' || *uri == '\r' || *uri == '\n' || *uri == '\t')) {
-        uri++;
-        uriLen--;
-    }
-    while (uriLen > 0) {
-        char c = uri[uriLen - 1];
-        if (c != ' ' && c != '\r' && c != '\n' && c != '\t')
-            break;
-        uriLen--;
-    }
     e->level = r->mTagLevel > 0 ? r->mTagLevel : r->mLevel;
     e->prefixLen = prefixLen;
     if (prefixLen <= sizeof(e->prefixBuf)) {
@@ -2218,7 +2282,27 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
         memcpy(copy, prefix, prefixLen);
         e->pPrefix = copy;
     }
+    /* The namespace name is the value as XML reads it: references
+     * replaced, each literal tab, line end or CR LF pair one space, and
+     * nothing trimmed ("urn:x " is not "urn:x"). */
+    char* read = nullptr;
+    for (uint32_t i = 0; i < uriLen; i++) {
+        if (uri[i] == '&' || uri[i] == '\t' || uri[i] == '\r' || uri[i] == '\n') {
+            int n = readNamespaceName(r, uri, uriLen, &read);
+            if (n < 0) {
+                if (e->pPrefix != e->prefixBuf)
+                    rtxMemHeapFreePtr(pctxt, (void*)e->pPrefix);
+                r->mNamespaces.count--;
+                return n;
+            }
+            uri = read;
+            uriLen = (uint32_t)n;
+            break;
+        }
+    }
     e->nsIndex = uriIndex(r, prefixLen == 0, uri, uriLen, &e->pURI);
+    if (read != nullptr)
+        rtxMemHeapFreePtr(pctxt, read);
     uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
     e->bucketNext = r->mpNsBuckets[h];
     r->mpNsBuckets[h] = (int32_t)(r->mNamespaces.count - 1);

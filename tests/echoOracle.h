@@ -58,7 +58,6 @@ inline bool knownFaultError(int code) {
     case XML_ERR_ATTRIBUTE_REDEFINED:  /* a prefix declared twice on one tag (i26r) */
     case XML_ERR_INVALID_ENCODING:     /* a declared encoding that is not read (i26r) */
     case XML_ERR_UNSUPPORTED_ENCODING:
-    case XML_ERR_LT_IN_ATTRIBUTE: /* "<" in an attribute value: no branch yet */
         return true;
     default:
         return false;
@@ -102,18 +101,9 @@ inline bool knownFaultMutation(const std::string& mutation, const std::string& m
 /* Seeds of echoRequest_fuzz whose echo shows a known fault. */
 inline bool knownFaultSeed(const std::string& name) {
     static const char* const kSeeds[] = {
-        /* character data inside wildcard content is dropped from the copy
-         * (rtXmlpDecAny; issue 26 item 4 or 28, no branch named yet) */
-        "wildcard-namespace-name-not-a-uri",
-        /* found by echoRequest_fuzz with this oracle: a bare "&" in an
-         * attribute value (reader, no branch yet), an attribute whose
-         * prefix is declared nowhere (issue 26 item 6, i26r), a namespace
-         * name with a trailing blank read as the examples namespace (the
-         * declarations' values are collapsed before they are matched; no
-         * branch yet) */
-        "reader-ampersand-in-attribute-value",
+        /* found by echoRequest_fuzz with this oracle: an attribute whose
+         * prefix is declared nowhere (issue 26 item 6, i26r) */
         "reader-undeclared-attribute-prefix",
-        "namespace-name-with-trailing-blank",
     };
     for (const char* k : kSeeds) {
         if (name == k) {

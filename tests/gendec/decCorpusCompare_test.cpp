@@ -226,7 +226,7 @@ TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
         {"undeclared prefix",
          echoRequest("IntElement", "<ex:intElement p:a='1'>42</ex:intElement>"), false, false},
         {"lt in an attribute", echoRequest("IntElement", "<ex:intElement a='<'>42</ex:intElement>"),
-         false, true},
+         false, false},
         {"after the document element", good + "<x/>", false, true},
     };
     for (const auto& c : cases) {

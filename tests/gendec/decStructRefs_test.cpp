@@ -92,11 +92,12 @@ TEST(DecStructRefs, ClientDetailsAttributeAndElementOfOneName) {
 // ------------------------------------------------------------------ wildcards
 
 // An extension with a declaration and an attribute of its own, holding a
-// foreign element, text, a comment and an element of the examples namespace
-// whose prefix is declared on the echo element.
-const char kExtension[] = "<extension xmlns:z=\"urn:z\" note=\"n\"> lead <f:data "
+// foreign element (with text, a CDATA section and a comment), blanks, a
+// comment and an element of the examples namespace whose prefix is declared
+// on the echo element.
+const char kExtension[] = "<extension xmlns:z=\"urn:z\" note=\"n\">\n <f:data "
                           "xmlns:f=\"urn:foreign\" f:a=\"1 &amp; 2\">"
-                          "x<![CDATA[<y>]]><!-- c --><f:leaf/></f:data> between "
+                          "x<![CDATA[<y>]]><!-- c --><f:leaf/></f:data> <!-- d -->\t"
                           "<ex:middleName>Will</ex:middleName><plain>&lt;</plain></extension>";
 
 std::string lowerFirstOf(std::string s) {
@@ -120,8 +121,8 @@ void wildcardCase(const char* echo, int (*init)(RtxContext*, E*), int (*decode)(
             EXPECT_EQ(Texts{"z=urn:z"}, declarations(r.extension.nsAttrs));
             Texts items = texts(r.extension._elemList);
             ASSERT_EQ(3u, items.size());
-            // each element as written, text between them dropped, and
-            // every prefix it uses declared on its own top tag
+            // each element as written, and every prefix it uses declared
+            // on its own top tag
             EXPECT_NE(std::string::npos, items[0].find("<![CDATA[<y>]]>")) << items[0];
             EXPECT_NE(std::string::npos, items[0].find("f:a=\"1 &amp; 2\"")) << items[0];
             EXPECT_NE(std::string::npos, items[0].find("<!-- c -->")) << items[0];
@@ -151,6 +152,45 @@ TEST(DecStructRefs, WildcardsKeepEveryElementAsWellFormedRawXml) {
                  &echoExtendedSequenceStrict_ELEM::extendedSequenceStrict);
     wildcardCase(ECHO(ExtendedSequenceLax), &echoExtendedSequenceLax_ELEM::extendedSequenceLax);
     wildcardCase(ECHO(ExtendedSequenceSkip), &echoExtendedSequenceSkip_ELEM::extendedSequenceSkip);
+}
+
+// Wildcard content is elements only: the list keeps whole elements and has
+// no place for character data between them, so any but blanks is refused
+// rather than dropped from the copy.
+TEST(DecStructRefs, WildcardContentRefusesTextBetweenElements) {
+    const struct {
+        const char* id;
+        const char* content;
+        int status; /* 0: decoded */
+    } kCases[] = {
+        {"blanks and comments", " <a/>\r\n<!--x--><?p?>\t<b/> ", 0},
+        {"text before", "lead<a/>", -201},
+        {"text between", "<a/> between <b/>", -201},
+        {"text after", "<a/>x", -201},
+        {"text alone", "x", -201},
+        {"cdata between", "<a/><![CDATA[x]]><b/>", -201},
+        {"reference between", "<a/>&#65;<b/>", -201},
+        {"text after a comment", "<a/><!--c-->x", -201},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.id);
+        std::string content = std::string(kNames) + "<extension>" + c.content + "</extension>";
+        decodeEcho(ECHO(ExtendedSequenceSkip), elem("extendedSequenceSkip", content.c_str()),
+                   [&](DecSession& s, echoExtendedSequenceSkip_ELEM& v, int stat) {
+                       if (c.status == 0) {
+                           ASSERT_EQ(0, stat);
+                           EXPECT_EQ(Statuses{}, s.statuses());
+                           Texts items = texts(v.extendedSequenceSkip.extension._elemList);
+                           ASSERT_EQ(2u, items.size());
+                           EXPECT_EQ(0u, items[0].find("<a ")) << items[0];
+                           EXPECT_EQ(0u, items[1].find("<b ")) << items[1];
+                       } else {
+                           EXPECT_NE(0, stat);
+                           ASSERT_FALSE(s.statuses().empty());
+                           EXPECT_EQ(c.status, s.statuses().front());
+                       }
+                   });
+    }
 }
 
 // ------------------------------------------------------------- bare vector

@@ -83,7 +83,18 @@ const EventCase kEventCases[] = {
     {"attrs without blank", "<a x=\"1\"y=\"2\"/>", "ERR-201"},
     {"attrs without blank, prefixed", "<a x='1'p:y='2' xmlns:p='u'/>", "ERR-201"},
     {"attrs with blanks", "<a x=\"1\"\ty='2' \n/>", "<a1 x=1 y=2 ''! /a1 $"},
-    {"raw attr value", "<a v=\"x<y&amp;z>\"/>", "<a1 v=x<y&amp;z> ''! /a1 $"},
+    {"raw attr value", "<a v=\"x&lt;y&amp;z>\"/>", "<a1 v=x&lt;y&amp;z> ''! /a1 $"},
+    /* Every attribute value is checked with its tag, read by a decoder or
+     * not: a "<" is refused (-201), and so is an "&" that begins no
+     * reference the reader decodes (-204). */
+    {"lt in attr value", "<a v=\"x<y\"/>", "ERR-201"},
+    {"lt in attr value, apostrophes", "<r><a u=\"1\" v='<'></a></r>", "<r1 ERR-201"},
+    {"bare amp in attr value", "<a v=\"a & b\"/>", "ERR-204"},
+    {"amp at attr value end", "<a v=\"x&amp\"/>", "ERR-204"},
+    {"amp in a later attr value", "<a u=\"&lt;\" v=\"&\"/>", "ERR-204"},
+    {"unknown entity in attr value", "<a v=\"&nbsp;\"/>", "ERR-204"},
+    {"bad char ref in attr value", "<a v=\"&#1;\"/>", "ERR-204"},
+    {"amp in a declaration", "<a xmlns:p=\"u&v\"/>", "ERR-204"},
     {"prefixes", "<p:a x:y=\"1\" xmlns:p=\"u\" xmlns:x=\"v\"></p:a>",
      "<a1 x:y=1 xmlns:p=u xmlns:x=v ''! /a1 $"},
     /* Namespace well-formedness of attributes: a prefix declared twice on

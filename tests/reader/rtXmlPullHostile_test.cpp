@@ -225,9 +225,9 @@ TEST_F(RtXmlPullHostile, BadReferences) {
         for (Input in : kBig) {
             ReaderRig content(std::string("<a>") + ref + "</a>", in);
             EXPECT_EQ("ERR-204", readValue(content.r));
+            /* in an attribute value, refused with its tag */
             ReaderRig attr(std::string("<a v=\"") + ref + "\"/>", in);
-            ASSERT_EQ(0, rtXmlRdSelectAttribute(attr.r, 0));
-            EXPECT_EQ("ERR-204", readValue(attr.r));
+            EXPECT_EQ(-204, attr.r->mLastError);
         }
     }
 }

@@ -53,10 +53,8 @@ const ValueCase kAttrCases[] = {
     {"two lf", "<a v=\"a\n\nb\"/>", 0, NONE, "a| | |b"},
     {"raw", "<a v=\"a&amp; b\"/>", 0, RAW, "a&amp; b"},
     {"refs", "<a v=\"&lt;x&gt;\"/>", 0, NONE, "<|x|>"},
-    {"bad ref preserve", "<a v=\"&bad;\"/>", 0, NONE, "ERR-204"},
-    {"bad ref collapse", "<a v=\"&bad;\"/>", 2, NONE, "ERR-204"},
-    {"lone amp", "<a v=\"a & b\"/>", 0, NONE, "ERR-204"},
-    {"lone amp collapse", "<a v=\"a & b\"/>", 2, NONE, "ERR-204"},
+    /* (a bad reference in a value is refused with its tag: the event
+     * table of rtXmlPullEvents_test) */
     {"empty", "<a v=\"\"/>", 0, NONE, ""},
     {"blank collapse", "<a v=\"  \"/>", 2, NONE, ""},
     /* A blank next to a reference stays one space when collapsed. */
@@ -182,7 +180,18 @@ const NsCase kNsCases[] = {
      0},
     {"soap11", "<p:e xmlns:p=\"http://schemas.xmlsoap.org/soap/envelope/\"/>", -6, -4, 0},
     {"soap12", "<p:e xmlns:p=\"http://www.w3.org/2003/05/soap-envelope\"/>", -6, -4, 0},
-    {"trimmed", "<p:e xmlns:p=\" T1 \"/>", 1, -4, 0},
+    /* A namespace name is the declaration's value as XML reads it:
+     * references replaced, a literal tab or line end one space, nothing
+     * trimmed. */
+    {"blanks around are kept", "<p:e xmlns:p=\" T1 \"/>", -1, -4, 0},
+    {"trailing blank is kept", "<p:e xmlns:p=\"T1 \"/>", -1, -4, 0},
+    {"trailing tab is a blank", "<e xmlns=\"T1\t\"/>", -1, -4, 0},
+    {"line end inside", "<p:e xmlns:p=\"T\r\n1\"/>", -1, -4, 0},
+    {"references read", "<p:e xmlns:p=\"&#84;&#x31;\"/>", 1, -4, 0},
+    {"xsi with a blank", "<p:e xmlns:p=\"http://www.w3.org/2001/XMLSchema-instance \"/>", -1, -4,
+     0},
+    {"soap11 by reference", "<p:e xmlns:p=\"http&#x3A;//schemas.xmlsoap.org/soap/envelope/\"/>", -6,
+     -4, 0},
     {"empty prefix decl", "<p:e xmlns:p=\"\"/>", -1, -4, 0},
     {"undeclared default", "<e xmlns=\"T1\"><c xmlns=\"\"/></e>", 1, -4, 0},
     {"unknown uri", "<e xmlns=\"T9\"/>", -1, -4, 0},
