@@ -15,9 +15,7 @@
  * - the echo does not mean what the request meant (tests/echoOracle.h):
  *   libxml2 refuses the request (beyond the few forms the reader accepts
  *   on purpose), or the reply's echo element differs from the request's
- *   by schema type. A request refused by libxml2 for one of the known
- *   faults of echoOracle.h passes until those are mended; while that list
- *   holds faults this check aborts only with ECHO_FUZZ_MEANING=1.
+ *   by schema type.
  * Whatever the input, the number of live allocations of the server context
  * returns to its level before the input (what it keeps on purpose for the
  * next reply aside, and the first compile of a pattern). Sanitizer reports abort too; the request
@@ -58,10 +56,7 @@ bool g_fuzzEchoed = false;
  * the request meant); the seed replay test reads it and turns the abort
  * off to report every seed. */
 std::string g_fuzzVerdict;
-bool g_fuzzVerdictKnown = false; /* libxml2 refused it for a known fault */
-bool g_fuzzOracleAborts =
-    echocmp::kFuzzMeaningAbortsByDefault ||
-    (getenv("ECHO_FUZZ_MEANING") != nullptr && strcmp(getenv("ECHO_FUZZ_MEANING"), "1") == 0);
+bool g_fuzzOracleAborts = true;
 int g_fuzzVerdictsShown = 0; /* without the abort, the first few are printed */
 
 /* The comparator by schema type, over the generator's model of the
@@ -168,7 +163,6 @@ bool wellFormedReply(const std::string& reply) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_fuzzEchoed = false;
     g_fuzzVerdict.clear();
-    g_fuzzVerdictKnown = false;
     if (size < 1 || size - 1 > UINT32_MAX - 1)
         return 0;
     if (!g_fuzzServerReady) {
@@ -197,15 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (refusal == 0 && second != reply)
             fail("the reply's record encodes to another reply");
         g_fuzzVerdict = echocmp::judgeEcho(fuzzComparator(), testlist[row],
-                                           std::string((const char*)data + 1, size - 1), reply,
-                                           &g_fuzzVerdictKnown);
+                                           std::string((const char*)data + 1, size - 1), reply);
         const std::string& verdict = g_fuzzVerdict;
-        if (!verdict.empty() && !g_fuzzVerdictKnown && g_fuzzOracleAborts) {
+        if (!verdict.empty() && g_fuzzOracleAborts) {
             fprintf(stderr, "echoRequest_fuzz: test %s: %s\nreply:\n%s\n", testlist[row],
                     verdict.c_str(), reply.c_str());
             fail("the echo does not mean what the request meant");
         }
-        if (!verdict.empty() && !g_fuzzVerdictKnown && g_fuzzVerdictsShown < 20) {
+        if (!verdict.empty() && g_fuzzVerdictsShown < 20) {
             g_fuzzVerdictsShown++;
             fprintf(stderr, "echoRequest_fuzz: (not aborting) test %s: %.300s\n", testlist[row],
                     verdict.c_str());

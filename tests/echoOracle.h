@@ -43,85 +43,6 @@ inline bool toleratedRequestError(int code) {
     }
 }
 
-/* ------------------------------------------------------------------
- * KNOWN FAULTS, until the lead merges the branches that mend them (then
- * this block goes): the one list of what the oracle sees today and other
- * branches mend. First the libxml2 errors of requests that the reader
- * accepts although they are no XML: the whole-path fuzz target lets a
- * request refused by libxml2 for one of these pass, so that its seeds and
- * campaigns go on past them.
- * ------------------------------------------------------------------ */
-inline bool knownFaultError(int code) {
-    switch (code) {
-    case XML_ERR_DOCUMENT_END:         /* content after the document element (i26r) */
-    case XML_ERR_COMMENT_NOT_FINISHED: /* an unfinished comment after it (i26r) */
-    case XML_ERR_ATTRIBUTE_REDEFINED:  /* a prefix declared twice on one tag (i26r) */
-    case XML_ERR_INVALID_ENCODING:     /* a declared encoding that is not read (i26r) */
-    case XML_ERR_UNSUPPORTED_ENCODING:
-        return true;
-    default:
-        return false;
-    }
-}
-
-/* Cases of the differential test (tests/server/echoDifferential_test.cpp)
- * whose echo shows a known fault: mutation class and corpus message (test
- * folder/file stem; "*" for every message). */
-inline bool knownFaultMutation(const std::string& mutation, const std::string& message) {
-    static const struct {
-        const char* mutation;
-        const char* message;
-    } kCases[] = {
-        /* issue 26 item 1, CDATA line ends (i26r) */
-        {"cdata-crlf", "*"},
-        /* issue 26 item 2, blanks between pieces of one text (i26r) */
-        {"cdata-spaced", "*"},
-        {"comment-spaced", "*"},
-        /* issue 26 item 5, declared encodings (i26r) */
-        {"encoding-latin1-bytes", "*"},
-        {"encoding-utf16", "*"},
-        /* issue 26 item 6, two declarations of one prefix, content after
-         * the document element (i26r) */
-        {"declared-twice", "*"},
-        {"trailing-element", "*"},
-        /* issue 28, QName values and anyType copies with prefixes declared
-         * on the Envelope (i28) */
-        {"ns-on-envelope", "AnyTypeElement/echoAnyTypeElement-AnyTypeElement02-soap11"},
-        {"ns-on-envelope", "QNameAttribute/echoQNameAttribute-QNameAttribute01-soap11"},
-        {"ns-on-envelope", "QNameElement/echoQNameElement-QNameElement01-soap11"},
-    };
-    for (const auto& k : kCases) {
-        if (mutation == k.mutation && (std::string(k.message) == "*" || message == k.message)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-/* Seeds of echoRequest_fuzz whose echo shows a known fault. */
-inline bool knownFaultSeed(const std::string& name) {
-    static const char* const kSeeds[] = {
-        /* found by echoRequest_fuzz with this oracle: an attribute whose
-         * prefix is declared nowhere (issue 26 item 6, i26r) */
-        "reader-undeclared-attribute-prefix",
-    };
-    for (const char* k : kSeeds) {
-        if (name == k) {
-            return true;
-        }
-    }
-    return false;
-}
-/* Whether the whole-path fuzz target aborts on a wrong echo by itself.
- * Faults listed above without a libxml2 error of their own (text dropped
- * from wildcard content, a namespace name with a blank, ...) are found
- * within minutes: until they are mended the target aborts only when
- * ECHO_FUZZ_MEANING=1 is set (campaigns), and the seed replay, the
- * differential test and the corpus tests check the oracle in CI. Set it
- * to true when this block goes. */
-constexpr bool kFuzzMeaningAbortsByDefault = false;
-/* ------------------------------------------- end of the KNOWN FAULTS */
-
 /* The errors of one libxml2 parse. */
 struct ParseErrors {
     std::vector<int> codes;
@@ -230,16 +151,11 @@ inline Doc parseRequest(const std::string& text, std::string* why, int* pCode = 
 
 /* The oracle: "" when the reply to an echoed request is right, else what
  * is wrong (the request is no namespace-well-formed document, the reply is
- * none, or the echo elements differ by schema type). *pKnown (when given)
- * tells whether the request was refused by libxml2 for a known fault. */
+ * none, or the echo elements differ by schema type). */
 inline std::string judgeEcho(Comparator& cmp, const std::string& test, const std::string& request,
-                             const std::string& reply, bool* pKnown = nullptr) {
+                             const std::string& reply) {
     std::string why;
-    int code = 0;
-    Doc a = parseRequest(request, &why, &code);
-    if (pKnown != nullptr) {
-        *pKnown = a == nullptr && knownFaultError(code);
-    }
+    Doc a = parseRequest(request, &why);
     if (a == nullptr) {
         return why;
     }

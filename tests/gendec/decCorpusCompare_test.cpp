@@ -216,25 +216,21 @@ TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
         const char* id;
         std::string request;
         bool right;
-        bool known; // refused by libxml2 for a fault listed as known
     } cases[] = {
-        {"as written", good, true, false},
+        {"as written", good, true},
         {"prolog passed over", "<?xml version='1.0'?><?xm} x?><!-- c --><!DOCTYPE a [<!x>]>" + body,
-         true, false},
-        {"value changed", echoRequest("IntElement", "<ex:intElement>43</ex:intElement>"), false,
-         false},
+         true},
+        {"value changed", echoRequest("IntElement", "<ex:intElement>43</ex:intElement>"), false},
         {"undeclared prefix",
-         echoRequest("IntElement", "<ex:intElement p:a='1'>42</ex:intElement>"), false, false},
+         echoRequest("IntElement", "<ex:intElement p:a='1'>42</ex:intElement>"), false},
         {"lt in an attribute", echoRequest("IntElement", "<ex:intElement a='<'>42</ex:intElement>"),
-         false, false},
-        {"after the document element", good + "<x/>", false, true},
+         false},
+        {"after the document element", good + "<x/>", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        bool known = !c.known;
-        std::string verdict = echocmp::judgeEcho(cmp, "IntElement", c.request, reply, &known);
+        std::string verdict = echocmp::judgeEcho(cmp, "IntElement", c.request, reply);
         EXPECT_EQ(c.right, verdict.empty()) << verdict;
-        EXPECT_EQ(c.known, known);
     }
 }
 

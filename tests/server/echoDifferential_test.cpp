@@ -301,7 +301,7 @@ TEST(EchoDifferential, EveryMutationIsRefusedOrEchoedWithItsMeaning) {
     EchoTestRecord record;
     const char* seeds = getenv("ECHO_DIFF_SEEDS");
     std::set<std::string> seeded;                     // class/test pairs written
-    std::map<std::string, std::array<int, 3>> counts; // echoed, refused, skipped
+    std::map<std::string, std::array<int, 2>> counts; // echoed, refused
     int wrong = 0;
     for (const CorpusFile& f : files) {
         int row = testRow(f.test);
@@ -316,11 +316,6 @@ TEST(EchoDifferential, EveryMutationIsRefusedOrEchoedWithItsMeaning) {
                 continue;
             }
             std::string verdict = echocmp::judgeEcho(cmp, f.test, m.text, reply);
-            if (!verdict.empty() &&
-                echocmp::knownFaultMutation(m.name, f.folder + "/" + stem(f.name))) {
-                counts[m.name][2]++;
-                continue;
-            }
             counts[m.name][0]++;
             if (!verdict.empty()) {
                 wrong++;
@@ -344,8 +339,7 @@ TEST(EchoDifferential, EveryMutationIsRefusedOrEchoedWithItsMeaning) {
     }
     rtxFreeContext(&srv);
     for (const auto& [name, n] : counts) {
-        printf("[ diff ] %-21s echoed %4d refused %4d skipped (known fault) %4d\n", name.c_str(),
-               n[0], n[1], n[2]);
+        printf("[ diff ] %-21s echoed %4d refused %4d\n", name.c_str(), n[0], n[1]);
     }
     EXPECT_EQ(0, wrong);
 }

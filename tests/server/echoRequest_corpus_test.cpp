@@ -1,7 +1,7 @@
 /* Replays the seeds of the whole-path fuzz target on every run, so that
  * inputs once found by fuzzing stay covered by the normal and the sanitizer
  * build; an echoed seed must mean what its request meant (the target's
- * oracle), unless echoOracle.h lists it as a known fault. The seeds made from the corpus
+ * oracle). The seeds made from the corpus
  * (scripts/echoFuzzSeeds.py, named after their message) must each be echoed through every check of
  * the target unless the decoder tests' table lists the message as refused: a seed whose row byte no
  * longer names its test shows up here. */
@@ -22,7 +22,7 @@ TEST(EchoRequestFuzzCorpus, EverySeedRunsCleanlyAndEveryGoodMessageIsEchoed) {
         RT_TEST_DATA_DIR, "echoRequest_fuzz", [&](const std::string& name, std::string& data) {
             EXPECT_EQ(0, echoRequestFuzzOne((const uint8_t*)data.data(), data.size()));
             echoed += g_fuzzEchoed ? 1 : 0;
-            if (!g_fuzzVerdict.empty() && !g_fuzzVerdictKnown && !echocmp::knownFaultSeed(name))
+            if (!g_fuzzVerdict.empty())
                 ADD_FAILURE() << name << ": " << g_fuzzVerdict;
             if (name.size() < suffix.size() ||
                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
