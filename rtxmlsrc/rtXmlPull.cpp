@@ -100,6 +100,17 @@ RD_COLD int fail(RtXmlReader* r, int stat, int line) {
 }
 #define RD_FAIL(r, stat) fail(r, stat, __LINE__)
 
+/* The input has no more bytes: a read error, recorded unless the caller
+ * reads on to an end it expects (what follows the document element), where
+ * the entry would only be taken back. */
+int endOfInput(RtXmlReader* r) {
+    if (r->mEndQuiet) {
+        r->mLastError = RTERR_READERR;
+        return RTERR_READERR;
+    }
+    return RD_FAIL(r, RTERR_READERR);
+}
+
 /* -201 with the bytes around mPos and their position as parameters. */
 RD_COLD int rtXmlRdLogInvSymbol(RtXmlReader* r, int line) {
     char text[17];
@@ -739,7 +750,7 @@ int rtXmlRdPreReadFromStream(RtXmlReader* pReader) {
             /* SCAN_SHORT: a character is cut off; read on. */
         }
         if (!r->mStreamInput)
-            return RD_FAIL(r, RTERR_READERR);
+            return endOfInput(r);
         if (r->mBufSize == 0) {
             r->mpBuf = (r->mpInlineBuf != nullptr)
                            ? r->mpInlineBuf
@@ -776,7 +787,7 @@ int rtXmlRdPreReadFromStream(RtXmlReader* pReader) {
                 r->mPos = pos;
                 return stat;
             }
-            return RD_FAIL(r, RTERR_READERR);
+            return n == 0 ? endOfInput(r) : RD_FAIL(r, RTERR_READERR);
         }
         r->mLastReadStart = r->mBufLen;
         r->mLastReadCount = (uint32_t)n;
@@ -1800,6 +1811,7 @@ void initDocument(RtXmlReader* r) {
     r->mValueWs = VW_LEAD;
     r->mAsciiOnly = FALSE;
     r->mCDataAllowed = FALSE;
+    r->mEndQuiet = FALSE;
     bool bufferInput = pctxt->pStream == nullptr || (pctxt->flags & RTXCTXT_BUFFER_MODE) != 0;
     r->mStreamInput = bufferInput ? FALSE : TRUE;
     if (bufferInput) {
@@ -2058,8 +2070,11 @@ int rtXmlRdReadToEnd(RtXmlReader* pReader) {
     uint32_t errors = rtxErrGetErrorCnt(pctxt);
     int32_t lastError = r->mLastError;
     r->mCharsNotExpected = TRUE; /* blanks only */
+    r->mEndQuiet = TRUE;
     for (;;) {
         int stat = nextStep(r);
+        if (stat < 0 || stat == XMLRD_END_DOCUMENT)
+            r->mEndQuiet = FALSE;
         if (stat < 0)
             return stat;
         if (stat == XMLRD_END_DOCUMENT) {

@@ -241,6 +241,7 @@ typedef struct RtXmlReader {
     int32_t mValueWs;
     OSBOOL mAsciiOnly;       /* declared US-ASCII: a byte of 0x80 or above is refused */
     OSBOOL mCDataAllowed;    /* CDATA sections pass where text is not expected */
+    OSBOOL mEndQuiet;        /* the end of the input is expected: no error entry for it */
     int32_t* mpNsBuckets;    /* hash heads into mNamespaces, or null */
     uint32_t mNsBucketCount; /* a power of two */
     /* Stream input: the bytes of the names on mQNames, end to end, so that
