@@ -473,6 +473,36 @@ int rehashNamespaces(RtXmlReader* r, uint32_t bucketCount) {
 
 /* Index of a namespace name (as XML reads it): special names first, then
  * the table. */
+/* Whether one of the n bytes at p is below lowest (unsigned) or is c1 or
+ * c2; sixteen bytes at a time, as attribute values and namespace names are
+ * checked whole at every tag. */
+bool hasByteBelowOrEither(const char* p, uint32_t n, uint8_t lowest, char c1, char c2) {
+    const __m128i low = _mm_set1_epi8((char)lowest);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2);
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(p + i));
+        /* lowest - v saturates to 0 unless v is below lowest */
+        __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(low, v), zero);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, v1), _mm_cmpeq_epi8(v, v2));
+        if ((_mm_movemask_epi8(hit) | (~_mm_movemask_epi8(notBelow) & 0xFFFF)) != 0)
+            return true;
+    }
+    for (; i < n; i++) {
+        if ((uint8_t)p[i] < lowest || p[i] == c1 || p[i] == c2)
+            return true;
+    }
+    return false;
+}
+
+/* Whether a declaration's value as written differs from the name XML
+ * reads from it: it holds a reference or a byte below 0x20 (tab, CR and LF
+ * become spaces; the input check lets no other through). */
+inline bool nsNameNeedsReading(const char* p, uint32_t n) {
+    return hasByteBelowOrEither(p, n, 0x20, '&', '&');
+}
+
 int16_t uriIndex(RtXmlReader* r, bool isDefault, const char* uri, uint32_t len,
                  const char** ppURI) {
     *ppURI = nullptr;
@@ -1177,7 +1207,7 @@ int processStartElement(RtXmlReader* r) {
                      * document no XML. */
                     const char* v = buf + mark + r->mAttrValStart;
                     const uint32_t n = cur - r->mAttrValStart;
-                    if (memchr(v, '<', n) != nullptr || memchr(v, '&', n) != nullptr) {
+                    if (hasByteBelowOrEither(v, n, 0, '<', '&')) {
                         r->mPos = pos;
                         int stat = checkAttrValue(r, v, n);
                         if (stat < 0) {
@@ -2301,19 +2331,16 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
      * replaced, each literal tab, line end or CR LF pair one space, and
      * nothing trimmed ("urn:x " is not "urn:x"). */
     char* read = nullptr;
-    for (uint32_t i = 0; i < uriLen; i++) {
-        if (uri[i] == '&' || uri[i] == '\t' || uri[i] == '\r' || uri[i] == '\n') {
-            int n = readNamespaceName(r, uri, uriLen, &read);
-            if (n < 0) {
-                if (e->pPrefix != e->prefixBuf)
-                    rtxMemHeapFreePtr(pctxt, (void*)e->pPrefix);
-                r->mNamespaces.count--;
-                return n;
-            }
-            uri = read;
-            uriLen = (uint32_t)n;
-            break;
+    if (nsNameNeedsReading(uri, uriLen)) {
+        int n = readNamespaceName(r, uri, uriLen, &read);
+        if (n < 0) {
+            if (e->pPrefix != e->prefixBuf)
+                rtxMemHeapFreePtr(pctxt, (void*)e->pPrefix);
+            r->mNamespaces.count--;
+            return n;
         }
+        uri = read;
+        uriLen = (uint32_t)n;
     }
     e->nsIndex = uriIndex(r, prefixLen == 0, uri, uriLen, &e->pURI);
     if (read != nullptr)

@@ -95,6 +95,11 @@ const EventCase kEventCases[] = {
     {"unknown entity in attr value", "<a v=\"&nbsp;\"/>", "ERR-204"},
     {"bad char ref in attr value", "<a v=\"&#1;\"/>", "ERR-204"},
     {"amp in a declaration", "<a xmlns:p=\"u&v\"/>", "ERR-204"},
+    /* Values longer than one 16-byte block of the check. */
+    {"lt late in a long attr value", "<a v=\"0123456789abcdefghij<\"/>", "ERR-201"},
+    {"amp late in a long declaration", "<a xmlns:p=\"urn:0123456789abcdefghij&amp\"/>", "ERR-204"},
+    {"reference late in a long attr value", "<a v=\"0123456789abcdefghij&amp;\"/>",
+     "<a1 v=0123456789abcdefghij&amp; ''! /a1 $"},
     {"prefixes", "<p:a x:y=\"1\" xmlns:p=\"u\" xmlns:x=\"v\"></p:a>",
      "<a1 x:y=1 xmlns:p=u xmlns:x=v ''! /a1 $"},
     /* Namespace well-formedness of attributes: a prefix declared twice on

@@ -192,6 +192,8 @@ const NsCase kNsCases[] = {
      0},
     {"soap11 by reference", "<p:e xmlns:p=\"http&#x3A;//schemas.xmlsoap.org/soap/envelope/\"/>", -6,
      -4, 0},
+    {"soap11, reference late", "<p:e xmlns:p=\"http://schemas.xmlsoap.org/soap/envelope&#x2F;\"/>",
+     -6, -4, 0},
     {"empty prefix decl", "<p:e xmlns:p=\"\"/>", -1, -4, 0},
     {"undeclared default", "<e xmlns=\"T1\"><c xmlns=\"\"/></e>", 1, -4, 0},
     {"unknown uri", "<e xmlns=\"T9\"/>", -1, -4, 0},
