@@ -1446,8 +1446,10 @@ int processCharacters(RtXmlReader* r) {
             }
         }
         int b = curByte(r);
-        if (b < 0)
+        if (b < 0) {
+            r->mEndCut = st == CH_LT;
             return tokenStopped(r, st, b);
+        }
         /* Fast path: plain text. */
         if (st == CH_TEXT && !r->mCharsNotExpected) {
             uint32_t p = r->mPos;
@@ -1953,6 +1955,10 @@ __attribute__((noinline)) int nextStep(RtXmlReader* r) {
         if (res == 0) {
             r->mMainState = 1;
         } else if (res == XMLRD_TOKEN_EOF) {
+            /* text ends at the end of the input; markup is cut off there
+             * (text sets it for a "<" it could not look past) */
+            if (r->mMainState != MS_CHARS)
+                r->mEndCut = TRUE;
             r->mMainState = 1;
             setEvent(r, XMLRD_END_DOCUMENT, 0);
             return XMLRD_END_DOCUMENT;
@@ -1964,6 +1970,7 @@ __attribute__((noinline)) int nextStep(RtXmlReader* r) {
         while (r->mMainState >= 1) {
             int b = curByte(r);
             if (b == XB_EOF) {
+                r->mEndCut = r->mMainState >= 2; /* after "<", "<!" or "<!-" */
                 setEvent(r, XMLRD_END_DOCUMENT, 0);
                 return XMLRD_END_DOCUMENT;
             }
@@ -2101,12 +2108,15 @@ int rtXmlRdReadToEnd(RtXmlReader* pReader) {
     int32_t lastError = r->mLastError;
     r->mCharsNotExpected = TRUE; /* blanks only */
     r->mEndQuiet = TRUE;
+    r->mEndCut = FALSE;
     for (;;) {
         int stat = nextStep(r);
         if (stat < 0 || stat == XMLRD_END_DOCUMENT)
             r->mEndQuiet = FALSE;
         if (stat < 0)
             return stat;
+        if (stat == XMLRD_END_DOCUMENT && r->mEndCut) /* "<", "<!--" ... at the end */
+            return stepFailed(r, RD_FAIL(r, XML_E_UNEXPEOF));
         if (stat == XMLRD_END_DOCUMENT) {
             uint32_t now = rtxErrGetErrorCnt(pctxt);
             if (now > errors)

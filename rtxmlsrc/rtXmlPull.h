@@ -242,6 +242,7 @@ typedef struct RtXmlReader {
     OSBOOL mAsciiOnly;       /* declared US-ASCII: a byte of 0x80 or above is refused */
     OSBOOL mCDataAllowed;    /* CDATA sections pass where text is not expected */
     OSBOOL mEndQuiet;        /* the end of the input is expected: no error entry for it */
+    OSBOOL mEndCut;          /* the input ended inside markup (not text) */
     int32_t* mpNsBuckets;    /* hash heads into mNamespaces, or null */
     uint32_t mNsBucketCount; /* a power of two */
     /* Stream input: the bytes of the names on mQNames, end to end, so that

@@ -561,6 +561,13 @@ std::vector<EnvelopeCase> trailing() {
         {"document type after the envelope", "<!DOCTYPE x>"},
         {"XML declaration after the envelope", "<?xml version=\"1.0\"?>"},
         {"end tag after the envelope", "</s:Envelope>", -202},
+        /* markup the input ends inside of */
+        {"a lone < at the end", "\n<", -206},
+        {"<! at the end", "<!", -206},
+        {"<!- at the end", "<!-", -206},
+        {"an unfinished comment at the end", "<!-- x", -206},
+        {"an unfinished PI at the end", "<?p x", -206},
+        {"an unfinished tag at the end", "<x a=\"1\"", -206},
     };
     std::vector<EnvelopeCase> out;
     for (const auto& t : tails) {
