@@ -17,6 +17,9 @@
  *  - the elements of an all group compare in any order;
  *  - character data of mixed content is not bound to any member; it is
  *    counted (mixedTextDropped) and not compared;
+ *  - an attribute that is not an xsi one, on an element whose type declares
+ *    no attributes, is passed over by the decoders: missing from the reply,
+ *    it is not compared;
  *  - wildcard and anyType content compares as plain XML: names, attribute
  *    sets and text exactly, white space between elements ignored.
  * compareEcho returns "" when the two are equal, else the first difference
@@ -648,6 +651,13 @@ class Comparator {
                 if (key == Key{kXsiNs, "nil"} && !isNil(sides == 1 ? a : b)) {
                     continue; /* xsi:nil="false" says what its absence says */
                 }
+                if (sides == 1 && c != nullptr && c->attrs.empty() && !c->any &&
+                    key.first != kXsiNs) {
+                    /* The decoders pass over the attributes of an element
+                     * whose type declares none (its record has no place
+                     * for them): a known leniency, not compared. */
+                    continue;
+                }
                 if (m != nullptr && !m->fixed.empty() &&
                     sameValue(only, sides == 1 ? a : b, m->fixed, sides == 1 ? a : b,
                               valueType(*m))) {
@@ -781,9 +791,10 @@ class Comparator {
         case Form::Choice:
             break;
         }
-        /* A simple value: xsi attributes as a set, nil on both or neither,
-         * then the value. */
-        if (std::string d = attributeSet(a, b, nullptr, path); !d.empty()) {
+        /* A simple value: xsi attributes as a set (its type declares no
+         * others), nil on both or neither, then the value. */
+        static const Content kNoAttributes;
+        if (std::string d = attributeSet(a, b, &kNoAttributes, path); !d.empty()) {
             return d;
         }
         if (isNil(a) || isNil(b)) {
