@@ -318,6 +318,9 @@ static bool waitReady(RtxSocket socket, short events, int64_t deadlineMs) {
         int ready = poll(&pfd, 1, millis);
         if (ready > 0)
             return true;
+        if (ready == 0 && millis < RTXSOCKET_IO_TIMEOUT_SEC * 1000)
+            continue; /* the deadline's wait: over once the clock says so, so
+                       * that every later call sees it passed as well */
         if (ready == 0) {
             errno = ETIMEDOUT;
             return false;
