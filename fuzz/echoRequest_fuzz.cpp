@@ -15,10 +15,7 @@
  * - the echo does not mean what the request meant (tests/echoOracle.h):
  *   libxml2 refuses the request (beyond the few forms the reader accepts
  *   on purpose), or the reply's echo element differs from the request's
- *   by schema type. This check aborts only with ECHO_FUZZ_MEANING=1 (the
- *   long campaigns): campaigns still find forms the reader takes that XML
- *   does not (see README), which would stop CI's short run; the seed
- *   replay and the differential test apply it to every seed and mutation.
+ *   by schema type.
  * Whatever the input, the number of live allocations of the server context
  * returns to its level before the input (what it keeps on purpose for the
  * next reply aside, and the first compile of a pattern). Sanitizer reports abort too; the request
@@ -59,8 +56,7 @@ bool g_fuzzEchoed = false;
  * the request meant); the seed replay test reads it and turns the abort
  * off to report every seed. */
 std::string g_fuzzVerdict;
-bool g_fuzzOracleAborts =
-    getenv("ECHO_FUZZ_MEANING") != nullptr && strcmp(getenv("ECHO_FUZZ_MEANING"), "1") == 0;
+bool g_fuzzOracleAborts = true;
 int g_fuzzVerdictsShown = 0; /* without the abort, the first few are printed */
 
 /* The comparator by schema type, over the generator's model of the
@@ -192,8 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          * writes "9"): only that refusal is let through. */
         if (refusal != 0 && refusal != RTERR_PATMATCH)
             fail("the reply is refused by the same decoder");
-        if (refusal == 0 && second != reply)
+        if (refusal == 0 && second != reply) {
+            fprintf(stderr, "echoRequest_fuzz: test %s\nreply:\n%s\nagain:\n%s\n", testlist[row],
+                    reply.c_str(), second.c_str());
             fail("the reply's record encodes to another reply");
+        }
         g_fuzzVerdict = echocmp::judgeEcho(fuzzComparator(), testlist[row],
                                            std::string((const char*)data + 1, size - 1), reply);
         const std::string& verdict = g_fuzzVerdict;

@@ -51,6 +51,11 @@ enum {
     MS_CDATA = -8
 };
 
+/* States of a processing instruction's target (mTokenStates[TS_PI], and
+ * [TS_DECL] for the first token of a document), before the states of the
+ * rest of the token (1 and 2 of kHeaderTransitions) take over. */
+enum { PT_START = 10, PT_FIRST = 11, PT_NAME = 12, PT_QUEST = 13 };
+
 /* Where a value read in collapse or list mode stands between its pieces
  * (mValueWs). */
 enum { VW_LEAD = 0, VW_WORD = 1, VW_BLANK = 2 };
@@ -285,10 +290,12 @@ void rebaseData(RtXmlReader* r, const char* oldBuf, uint32_t oldSize, uint32_t s
  * space in collapse mode, whose bytes are never handed out. */
 bool markIsSoft(RtXmlReader* r) {
     switch (r->mMainState) {
-    case MS_DECL:
+    case MS_DECL: /* the target, and the XML declaration, are read whole */
+        return r->mTokenStates[TS_DECL] < PT_START && !r->mXmlDecl;
+    case MS_PI:
+        return r->mTokenStates[TS_PI] < PT_START;
     case MS_COMMENT:
     case MS_DTD:
-    case MS_PI:
         return true;
     case MS_CHARS: {
         int32_t s = r->mTokenStates[TS_CHARS];
@@ -471,38 +478,36 @@ int rehashNamespaces(RtXmlReader* r, uint32_t bucketCount) {
     return 0;
 }
 
-/* Index of a namespace name (as XML reads it): special names first, then
- * the table. */
-/* Whether one of the n bytes at p is below lowest (unsigned) or is c1 or
- * c2; sixteen bytes at a time, as attribute values and namespace names are
- * checked whole at every tag. */
-bool hasByteBelowOrEither(const char* p, uint32_t n, uint8_t lowest, char c1, char c2) {
-    const __m128i low = _mm_set1_epi8((char)lowest);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2);
-    uint32_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128((const __m128i*)(p + i));
-        /* lowest - v saturates to 0 unless v is below lowest */
-        __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(low, v), zero);
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, v1), _mm_cmpeq_epi8(v, v2));
-        if ((_mm_movemask_epi8(hit) | (~_mm_movemask_epi8(notBelow) & 0xFFFF)) != 0)
-            return true;
-    }
-    for (; i < n; i++) {
-        if ((uint8_t)p[i] < lowest || p[i] == c1 || p[i] == c2)
-            return true;
-    }
-    return false;
-}
-
 /* Whether a declaration's value as written differs from the name XML
  * reads from it: it holds a reference or a byte below 0x20 (tab, CR and LF
  * become spaces; the input check lets no other through). */
 inline bool nsNameNeedsReading(const char* p, uint32_t n) {
-    return hasByteBelowOrEither(p, n, 0x20, '&', '&');
+    return rtXmlRdHasByteBelowOr(p, n, 0x20, '&', '&');
 }
 
+bool equalsLit(const char* p, uint32_t n, const char* lit) {
+    size_t l = strlen(lit);
+    return n == l && memcmp(p, lit, l) == 0;
+}
+
+/* Whether a declaration of prefix (prefixLen bytes; 0 the default
+ * namespace) to the namespace name uri (as XML reads it) keeps the
+ * namespace constraints: xml is bound to its own name only, xmlns to none,
+ * no other prefix nor the default takes either name, and a prefix is not
+ * undeclared by an empty name. */
+bool declarationAllowed(const char* prefix, uint32_t prefixLen, const char* uri, uint32_t uriLen) {
+    static const char kXmlName[] = "http://www.w3.org/XML/1998/namespace";
+    static const char kXmlnsName[] = "http://www.w3.org/2000/xmlns/";
+    const bool xmlName = equalsLit(uri, uriLen, kXmlName);
+    if (prefixLen == 3 && memcmp(prefix, "xml", 3) == 0)
+        return xmlName;
+    if (prefixLen == 5 && memcmp(prefix, "xmlns", 5) == 0)
+        return false;
+    return !xmlName && !equalsLit(uri, uriLen, kXmlnsName) && (prefixLen == 0 || uriLen > 0);
+}
+
+/* Index of a namespace name (as XML reads it): special names first, then
+ * the table. */
 int16_t uriIndex(RtXmlReader* r, bool isDefault, const char* uri, uint32_t len,
                  const char** ppURI) {
     *ppURI = nullptr;
@@ -522,11 +527,6 @@ int16_t uriIndex(RtXmlReader* r, bool isDefault, const char* uri, uint32_t len,
         }
     }
     return XMLRD_NS_UNKNOWN;
-}
-
-bool equalsLit(const char* p, uint32_t n, const char* lit) {
-    size_t l = strlen(lit);
-    return n == l && memcmp(p, lit, l) == 0;
 }
 
 /* Resolves the current start tag when needed. 0 or -10 (recorded); without
@@ -1004,31 +1004,91 @@ int passOver(RtXmlReader* r, int idx, const XmlRdRow* table, uint32_t event, boo
     return stat;
 }
 
-/* The value of the pseudo-attribute name in the XML declaration t[0..n)
- * ("<?xml" up to "?>"), or false when it has none. */
-bool declValue(const char* t, uint32_t n, const char* name, const char** pValue, uint32_t* pLen) {
-    const uint32_t nameLen = (uint32_t)strlen(name);
-    for (uint32_t i = 5; i + nameLen < n; i++) {
-        if (!isXmlWs((uint8_t)t[i - 1]) || memcmp(t + i, name, nameLen) != 0)
-            continue;
-        uint32_t p = i + nameLen;
-        while (p < n && isXmlWs((uint8_t)t[p]))
+/* Whether t[0..n) is "yes" or "no", the two values of standalone. */
+bool isYesNo(const char* t, uint32_t n) {
+    return (n == 3 && memcmp(t, "yes", 3) == 0) || (n == 2 && memcmp(t, "no", 2) == 0);
+}
+
+/* Whether t[0..n) is a version number ("1." and digits). */
+bool isVersionNum(const char* t, uint32_t n) {
+    if (n < 3 || t[0] != '1' || t[1] != '.')
+        return false;
+    for (uint32_t i = 2; i < n; i++)
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+    return true;
+}
+
+/* Whether t[0..n) is an encoding name (a letter, then letters, digits,
+ * ".", "_" and "-"). */
+bool isEncName(const char* t, uint32_t n) {
+    if (n == 0 || getSymbolIndex((uint8_t)t[0]) != XC_LETTER)
+        return false;
+    for (uint32_t i = 1; i < n; i++) {
+        int cls = getSymbolIndex((uint8_t)t[i]);
+        if (cls != XC_LETTER && cls != XC_DIGIT && cls != XC_DOT && cls != XC_UNDER &&
+            cls != XC_MINUS)
+            return false;
+    }
+    return true;
+}
+
+/* Reads the XML declaration t[0..n) ("<?xml" and a blank up to "?>"):
+ * version, then optionally encoding and standalone, in that order, each
+ * after blanks, as name, "=" with optional blanks around it, and a value
+ * in quotes or apostrophes. Sets *pEnc to the encoding's value (null when
+ * none is given). False when it is not so written. */
+bool readXmlDecl(const char* t, uint32_t n, const char** pEnc, uint32_t* pEncLen) {
+    static const char* const kNames[3] = {"version", "encoding", "standalone"};
+    *pEnc = nullptr;
+    *pEncLen = 0;
+    uint32_t i = 5;
+    int next = 0;               /* the first name that may still come */
+    const uint32_t end = n - 2; /* the "?>" */
+    for (;;) {
+        uint32_t p = i;
+        while (p < end && isXmlWs((uint8_t)t[p]))
             p++;
-        if (p >= n || t[p] != '=')
-            continue;
+        if (p == end)
+            return next > 0; /* the version is required */
+        if (p == i)
+            return false; /* no blank before the name */
+        int k = next;
+        uint32_t len = 0;
+        while (k < 3) {
+            len = (uint32_t)strlen(kNames[k]);
+            if (len <= end - p && memcmp(t + p, kNames[k], len) == 0)
+                break;
+            if (k == 0)
+                return false;
+            k++;
+        }
+        if (k == 3)
+            return false;
+        p += len;
+        while (p < end && isXmlWs((uint8_t)t[p]))
+            p++;
+        if (p == end || t[p] != '=')
+            return false;
         p++;
-        while (p < n && isXmlWs((uint8_t)t[p]))
+        while (p < end && isXmlWs((uint8_t)t[p]))
             p++;
-        if (p >= n || (t[p] != '"' && t[p] != '\''))
-            continue;
-        const void* close = memchr(t + p + 1, t[p], n - p - 1);
+        if (p == end || (t[p] != '"' && t[p] != '\''))
+            return false;
+        const void* close = memchr(t + p + 1, t[p], end - p - 1);
         if (close == nullptr)
             return false;
-        *pValue = t + p + 1;
-        *pLen = (uint32_t)((const char*)close - (t + p + 1));
-        return true;
+        const char* v = t + p + 1;
+        const uint32_t vLen = (uint32_t)((const char*)close - v);
+        if (k == 0 ? !isVersionNum(v, vLen) : k == 1 ? !isEncName(v, vLen) : !isYesNo(v, vLen))
+            return false;
+        if (k == 1) {
+            *pEnc = v;
+            *pEncLen = vLen;
+        }
+        next = k + 1;
+        i = (uint32_t)((const char*)close - t) + 1;
     }
-    return false;
 }
 
 bool equalsNoCase(const char* p, uint32_t n, const char* lit) {
@@ -1044,18 +1104,22 @@ bool equalsNoCase(const char* p, uint32_t n, const char* lit) {
     return true;
 }
 
-/* The reader decodes UTF-8 only: an XML declaration that names another
- * encoding is refused (-24), except US-ASCII, whose documents are read as
- * UTF-8 while every byte is below 0x80 (mAsciiOnly). */
-int checkDeclaredEncoding(RtXmlReader* r) {
-    if (r->mTokenMark < 0)
+/* Checks the XML declaration that the token from the mark is (when the
+ * reader took it as one): not well written is refused (-201). The reader
+ * decodes UTF-8 only: a declaration that names another encoding is refused
+ * (-24), except US-ASCII, whose documents are read as UTF-8 while every
+ * byte is below 0x80 (mAsciiOnly). */
+int checkXmlDecl(RtXmlReader* r) {
+    if (!r->mXmlDecl)
         return 0;
+    r->mXmlDecl = FALSE;
     const char* t = r->mpBuf + r->mTokenMark;
     uint32_t n = r->mPos - (uint32_t)r->mTokenMark;
     const char* enc = nullptr;
     uint32_t encLen = 0;
-    if (n < 6 || memcmp(t, "<?xml", 5) != 0 || !isXmlWs((uint8_t)t[5]) ||
-        !declValue(t, n, "encoding", &enc, &encLen) || equalsNoCase(enc, encLen, "UTF-8"))
+    if (!readXmlDecl(t, n, &enc, &encLen))
+        return RD_INVSYMBOL(r);
+    if (enc == nullptr || equalsNoCase(enc, encLen, "UTF-8"))
         return 0;
     if (!equalsNoCase(enc, encLen, "US-ASCII"))
         return RD_FAIL(r, RTERR_INVCHAR);
@@ -1070,18 +1134,97 @@ int checkDeclaredEncoding(RtXmlReader* r) {
     return 0;
 }
 
+/* Reads the target of a processing instruction, entered at the "?" of
+ * "<?" (the mark on its "<"): a name of the bytes element names take, followed by
+ * blanks or "?>". "xml" in any letter case is reserved: only the
+ * lower-case one, first in the document (a byte-order mark aside) and
+ * followed by a blank, is taken, as the XML declaration (mXmlDecl). Leaves
+ * the token's state for the rest of the token at 1 (after a blank) or 2
+ * (before the ">" of "?>"). 0 or a failure. */
+int readPITarget(RtXmlReader* r, int idx, bool atStart) {
+    int32_t& st = r->mTokenStates[idx];
+    if (st == 0) {
+        st = PT_START;
+        r->mXmlDecl = FALSE;
+    }
+    while (st >= PT_START) {
+        int b = curByte(r);
+        if (b == XB_EOF)
+            return RD_FAIL(r, XML_E_UNEXPEOF);
+        if (b == XB_ERR)
+            return r->mLastError;
+        const int cls = getSymbolIndex(b);
+        const bool nameStart = cls == XC_LETTER || cls == XC_UNDER || cls == XC_COLON;
+        if (st == PT_QUEST) {
+            if (b != '>')
+                break;
+            st = 2; /* the ">" ends the token in the table */
+            return 0;
+        }
+        if (st == PT_START) { /* the "?" of "<?" */
+            st = PT_FIRST;
+            r->mPos++;
+            continue;
+        }
+        if (st == PT_FIRST) {
+            if (!nameStart)
+                break;
+            st = PT_NAME;
+            r->mPos++;
+            continue;
+        }
+        if (nameStart || cls == XC_DIGIT || cls == XC_MINUS || cls == XC_DOT) {
+            r->mPos++;
+            continue;
+        }
+        if (cls != XC_WS && b != '?')
+            break;
+        const char* t = r->mpBuf + r->mTokenMark + 2;
+        const uint32_t n = r->mPos - (uint32_t)r->mTokenMark - 2;
+        if (n == 3 && equalsNoCase(t, 3, "XML")) {
+            if (!atStart || memcmp(t, "xml", 3) != 0 || cls != XC_WS)
+                break;
+            r->mXmlDecl = TRUE;
+        }
+        r->mPos++;
+        st = b == '?' ? PT_QUEST : 1;
+    }
+    if (st < PT_START)
+        return 0;
+    st = 0;
+    return RD_INVSYMBOL(r);
+}
+
 int processHeader(RtXmlReader* r) {
-    int stat = passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false, '?');
-    return stat == 0 ? checkDeclaredEncoding(r) : stat;
+    const bool atStart = r->mLead == 0 || r->mLead == 3;
+    int stat = readPITarget(r, TS_DECL, atStart);
+    if (stat == 0)
+        stat = passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false, '?');
+    return stat == 0 ? checkXmlDecl(r) : stat;
 }
 int processPI(RtXmlReader* r) {
-    return passOver(r, TS_PI, kHeaderTransitions, XMLRD_PI, false, false, '?');
+    int stat = readPITarget(r, TS_PI, false);
+    return stat == 0 ? passOver(r, TS_PI, kHeaderTransitions, XMLRD_PI, false, false, '?') : stat;
 }
 int processComments(RtXmlReader* r) {
     return passOver(r, TS_COMMENT, kCommentTransitions, XMLRD_COMMENT, true, true, '-');
 }
+/* A document type declaration: one, before the document element (markup
+ * of another "<!" name is none). It is passed over whole. */
 int processDTD(RtXmlReader* r) {
-    return passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false, 0);
+    if (r->mTokenStates[TS_DTD] == 0) {
+        if (r->mLevel > 0 || r->mDtdSeen)
+            return RD_INVSYMBOL(r);
+        r->mDtdSeen = TRUE;
+    }
+    int stat = passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false, 0);
+    /* The name after "<!", while the token is still in the buffer (always,
+     * in buffer input). */
+    if (stat == 0 && r->mTokenMark >= 0 &&
+        (r->mPos - (uint32_t)r->mTokenMark < 8 ||
+         memcmp(r->mpBuf + r->mTokenMark, "DOCTYPE", 7) != 0))
+        return RD_INVSYMBOL(r);
+    return stat;
 }
 
 /* ---- start tag -------------------------------------------------------- */
@@ -1207,7 +1350,7 @@ int processStartElement(RtXmlReader* r) {
                      * document no XML. */
                     const char* v = buf + mark + r->mAttrValStart;
                     const uint32_t n = cur - r->mAttrValStart;
-                    if (hasByteBelowOrEither(v, n, 0, '<', '&')) {
+                    if (rtXmlRdHasByteBelowOr(v, n, 0, '<', '&')) {
                         r->mPos = pos;
                         int stat = checkAttrValue(r, v, n);
                         if (stat < 0) {
@@ -1397,6 +1540,18 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
  * as the indentation between elements: sets the chunk the loop of
  * processCharacters would set (the blanks, or in collapse mode nothing at
  * the "<"), in one step. False when the chunk is of another form. */
+/* The number of "]" that end the text read so far once the bytes
+ * buf[from..to) (to > from) are read after text that ended in `before` of
+ * them. */
+inline uint32_t rsqbRunAfter(const char* buf, uint32_t from, uint32_t to, uint32_t before) {
+    uint32_t n = 0;
+    while (to > from && buf[to - 1] == ']' && n < 2) {
+        to--;
+        n++;
+    }
+    return to == from ? before + n : n;
+}
+
 bool blanksBeforeTag(RtXmlReader* r) {
     const char* buf = r->mpBuf;
     const uint32_t start = r->mPos;
@@ -1427,6 +1582,7 @@ int processCharacters(RtXmlReader* r) {
                                                                       : CH_C_LEAD;
         r->mLastChunk = FALSE;
         r->mCData = FALSE;
+        r->mRsqbRun = 0;
     }
     r->mTokenMark = (int32_t)r->mPos;
     for (;;) {
@@ -1447,7 +1603,9 @@ int processCharacters(RtXmlReader* r) {
         }
         int b = curByte(r);
         if (b < 0) {
-            r->mEndCut = st == CH_LT;
+            /* cut off in markup or in a reference */
+            r->mEndCut = st == CH_LT || st == CH_REF || st == CH_C_LEAD_REF ||
+                         st == CH_C_WORD_REF || st == CH_C_BLANK_REF;
             return tokenStopped(r, st, b);
         }
         /* Fast path: plain text. */
@@ -1458,17 +1616,18 @@ int processCharacters(RtXmlReader* r) {
             while (p + 8 <= e) {
                 uint64_t w;
                 memcpy(&w, buf + p, 8);
-                if (hasByte(w, '<') | hasByte(w, '&') | hasByte(w, '\r'))
+                if (hasByte(w, '<') | hasByte(w, '&') | hasByte(w, '\r') | hasByte(w, '>'))
                     break;
                 p += 8;
             }
             while (p < e) {
                 char c = buf[p];
-                if (c == '<' || c == '&' || c == '\r')
+                if (c == '<' || c == '&' || c == '\r' || c == '>')
                     break;
                 p++;
             }
             if (p != r->mPos) {
+                r->mRsqbRun = rsqbRunAfter(buf, r->mPos, p, r->mRsqbRun);
                 r->mPos = p;
                 continue;
             }
@@ -1493,6 +1652,7 @@ int processCharacters(RtXmlReader* r) {
                 }
                 r->mPos++;
                 r->mTokenMark = (int32_t)r->mPos;
+                r->mRsqbRun = 0;
                 st = CH_LINE_END;
                 continue;
             }
@@ -1504,6 +1664,7 @@ int processCharacters(RtXmlReader* r) {
          * mode), up to a CR, which has its own rules. */
         if (cls == XC_WS && next == prev && b != '\r') {
             r->mPos = blankRunEnd(r->mpBuf, r->mPos + 1, r->mScanEnd);
+            r->mRsqbRun = 0;
             continue;
         }
         if (next == 0) {
@@ -1586,6 +1747,17 @@ int processCharacters(RtXmlReader* r) {
                 return badReference(r, r->mpBuf + r->mTokenMark + r->mRefStart,
                                     r->mPos - ((uint32_t)r->mTokenMark + r->mRefStart), __LINE__);
             }
+        }
+        /* "]]>" may not stand in character data (it ends CDATA sections
+         * only). */
+        if (b == ']') {
+            r->mRsqbRun++;
+        } else {
+            if (b == '>' && r->mRsqbRun >= 2) {
+                st = 0;
+                return RD_INVSYMBOL(r);
+            }
+            r->mRsqbRun = 0;
         }
         st = next;
         r->mPos++;
@@ -1803,6 +1975,25 @@ int runProcessor(RtXmlReader* r) {
     }
 }
 
+/* Before the first markup of a document stand blanks, and a UTF-8
+ * byte-order mark only first of all (mLead counts its bytes; 4: a blank
+ * came). Whether byte b may stand there. */
+bool leadByteFits(RtXmlReader* r, int b) {
+    static const uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
+    const int cls = getSymbolIndex(b);
+    if (cls == XC_WS) {
+        r->mLead = 4;
+        return true;
+    }
+    if (cls != XC_OTHER)
+        return true;
+    if (r->mLead < 3 && (uint8_t)b == kBom[r->mLead]) {
+        r->mLead++;
+        return true;
+    }
+    return false;
+}
+
 /* Rests the reader after a failure of a step: it stays failed. */
 RD_COLD int stepFailed(RtXmlReader* r, int stat) {
     r->mMainState = 1;
@@ -1841,6 +2032,10 @@ void initDocument(RtXmlReader* r) {
     r->mNsPushed = FALSE;
     r->mTagLevel = 0;
     r->mValueWs = VW_LEAD;
+    r->mRsqbRun = 0;
+    r->mLead = 0;
+    r->mXmlDecl = FALSE;
+    r->mDtdSeen = FALSE;
     r->mAsciiOnly = FALSE;
     r->mCDataAllowed = FALSE;
     r->mEndQuiet = FALSE;
@@ -1977,6 +2172,8 @@ __attribute__((noinline)) int nextStep(RtXmlReader* r) {
             if (b == XB_ERR)
                 return stepFailed(r, r->mLastError);
             int next = table[r->mMainState][getSymbolIndex(b)];
+            if (table == kInitialTransitions && r->mMainState == 1 && !leadByteFits(r, b))
+                next = 0;
             if (next == 0) {
                 /* No token can begin at this byte: the input is not
                  * well-formed. The byte is passed over, so a later step
@@ -2243,6 +2440,7 @@ void rtXmlRdMarkPos(RtXmlReader* pReader) {
     m->mainState = r->mMainState;
     memcpy(m->tokenStates, r->mTokenStates, sizeof(m->tokenStates));
     m->valueWs = r->mValueWs;
+    m->rsqbRun = r->mRsqbRun;
     m->cdata = r->mCData;
 }
 
@@ -2259,6 +2457,7 @@ void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader) {
         r->mMainState = m->mainState;
         memcpy(r->mTokenStates, m->tokenStates, sizeof(r->mTokenStates));
         r->mValueWs = m->valueWs;
+        r->mRsqbRun = m->rsqbRun;
         r->mCData = m->cdata;
     }
     r->mLastEvent = m->event;
@@ -2351,6 +2550,16 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
         }
         uri = read;
         uriLen = (uint32_t)n;
+    }
+    if (!declarationAllowed(prefix, prefixLen, uri, uriLen)) {
+        if (read != nullptr)
+            rtxMemHeapFreePtr(pctxt, read);
+        if (e->pPrefix != e->prefixBuf)
+            rtxMemHeapFreePtr(pctxt, (void*)e->pPrefix);
+        r->mNamespaces.count--;
+        rtxErrAddStrnParm(pctxt, prefixLen > 0 ? prefix : "xmlns",
+                          prefixLen > 0 ? (int)prefixLen : 5);
+        return RD_FAIL(r, RTERR_INVATTR);
     }
     e->nsIndex = uriIndex(r, prefixLen == 0, uri, uriLen, &e->pURI);
     if (read != nullptr)
@@ -2477,8 +2686,9 @@ int rtXmlRdProcessStartElement(RtXmlReader* pReader) {
          * one tag are two attributes of one name. */
         if (declaredOnTag(r, tagFirst, declared, declaredLen))
             return RD_FAIL(r, XML_E_DUPLATTR);
-        if (rtXmlRdPushNamespace(r, declared, declaredLen, v, a->valueLen) < 0)
-            return RTERR_NOMEM;
+        int pushed = rtXmlRdPushNamespace(r, declared, declaredLen, v, a->valueLen);
+        if (pushed < 0)
+            return pushed;
     }
     if (push && prefixed) {
         /* An attribute's prefix must be declared (here or outside). */
@@ -2943,4 +3153,28 @@ int rtXmlRdNextData(RtXmlReader* pReader, RtXmlRdDataCtxt* pDataCtxt) {
         return 0;
     }
     return RD_FAIL(r, XML_E_INVMODE);
+}
+
+bool rtXmlRdHasByteBelowOr(const char* text, size_t n, uint8_t lowest, char c1, char c2) {
+    const uint8_t* p = (const uint8_t*)text;
+    const uint8_t* end = p + n;
+#if defined(__SSE2__)
+    /* Sixteen bytes at a time: lowest - v saturates to 0 unless v is below
+     * lowest. */
+    const __m128i low = _mm_set1_epi8((char)lowest);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2);
+    for (; end - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i*)p);
+        __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(low, v), zero);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, v1), _mm_cmpeq_epi8(v, v2));
+        if ((_mm_movemask_epi8(hit) | (~_mm_movemask_epi8(notBelow) & 0xFFFF)) != 0)
+            return true;
+    }
+#endif
+    for (; p < end; p++) {
+        if (*p < lowest || *p == (uint8_t)c1 || *p == (uint8_t)c2)
+            return true;
+    }
+    return false;
 }

@@ -155,6 +155,7 @@ typedef struct RtXmlReaderMark {
      * read); the text read again after the rewind starts afresh. */
     int32_t mainState, tokenStates[8];
     int32_t valueWs;
+    uint32_t rsqbRun;
     OSBOOL cdata;
 } RtXmlReaderMark;
 
@@ -239,6 +240,12 @@ typedef struct RtXmlReader {
      * yet, in a word, or blanks after a word, so that blanks between two
      * pieces separate them as within one piece. */
     int32_t mValueWs;
+    /* Character data: the "]" that end the text read so far (2 or more:
+     * a ">" next would make "]]>", which text may not hold). */
+    uint32_t mRsqbRun;
+    uint32_t mLead;          /* before the first markup: byte-order mark bytes; 4 a blank */
+    OSBOOL mXmlDecl;         /* the token is the XML declaration (checked at its end) */
+    OSBOOL mDtdSeen;         /* the document type declaration has been read */
     OSBOOL mAsciiOnly;       /* declared US-ASCII: a byte of 0x80 or above is refused */
     OSBOOL mCDataAllowed;    /* CDATA sections pass where text is not expected */
     OSBOOL mEndQuiet;        /* the end of the input is expected: no error entry for it */
@@ -301,6 +308,10 @@ int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader);
  * the end of the input (the read errors that the end itself recorded are
  * taken back), or -201 recorded. */
 int rtXmlRdReadToEnd(RtXmlReader* pReader);
+
+/* Whether one of the n bytes at text is below lowest (unsigned) or is c1
+ * or c2: values are checked whole, sixteen bytes at a time. */
+bool rtXmlRdHasByteBelowOr(const char* text, size_t n, uint8_t lowest, char c1, char c2);
 
 /* Next start tag (2) / end tag (8), -206 at the end, or a failure. */
 int rtXmlRdNextTag(RtXmlReader* pReader);

@@ -71,39 +71,8 @@ static const char* charRefEnd(const char* p, const char* end, uint32_t* pCode) {
     return q + 1;
 }
 
-/* True when n bytes of an attribute value as written may go out as they
- * are: no "<" and every "&" starts a reference to a predefined entity or
- * to an XML character. The reader passes over a start tag's values without
- * looking into them, and a copy goes out as written. */
-static bool rawValueWellFormed(const char* v, uint32_t n) {
-    static const char* const kEntities[] = {"lt;", "gt;", "amp;", "quot;", "apos;"};
-    for (uint32_t i = 0; i < n; i++) {
-        if (v[i] == '<')
-            return false;
-        if (v[i] != '&')
-            continue;
-        const char* p = v + i + 1;
-        uint32_t left = n - i - 1;
-        bool ok = false;
-        for (const char* e : kEntities) {
-            size_t len = strlen(e);
-            if (left >= len && memcmp(p, e, len) == 0)
-                ok = true;
-        }
-        if (!ok) {
-            uint32_t code = 0;
-            ok = charRefEnd(p, v + n, &code) != nullptr &&
-                 (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-                  (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF));
-        }
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-/* Reads an attribute value as written (one that passed rawValueWellFormed)
- * byte by byte as an XML processor sees it: references replaced (a
+/* Reads an attribute value as written (one the reader checked with its
+ * tag) byte by byte as an XML processor sees it: references replaced (a
  * character reference by its UTF-8 bytes), a CR LF pair one character and
  * every literal white-space character a space. */
 typedef struct RawValueCursor {
@@ -167,20 +136,6 @@ static bool rawValueIs(const char* v, uint32_t n, const char* text) {
 static const char kXmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
 static const char kXmlnsNamespace[] = "http://www.w3.org/2000/xmlns/";
 
-/* True when a namespace declaration (of prefix p, n bytes; n 0 for the
- * default namespace) with the value v as written keeps the namespace
- * constraints: xml only for its own name, xmlns and the two reserved names
- * never, and no prefix undeclared by an empty value. The reader takes any
- * declaration, but one that goes out as written must keep them. */
-static bool declarationAllowed(const char* p, uint32_t n, const char* v, uint32_t vn) {
-    bool xmlName = rawValueIs(v, vn, kXmlNamespace);
-    if (n == 3 && memcmp(p, "xml", 3) == 0)
-        return xmlName;
-    if (n == 5 && memcmp(p, "xmlns", 5) == 0)
-        return false;
-    return !xmlName && !rawValueIs(v, vn, kXmlnsNamespace) && (n == 0 || vn > 0);
-}
-
 /* An attribute by its expanded name: the namespace name as written (empty
  * for none) and the local name. */
 typedef struct RawAttrKey {
@@ -199,32 +154,24 @@ typedef struct RawNsGroup {
 } RawNsGroup;
 
 /* True when the processing instruction at p (its "<?", before end) may go
- * out as written: its target is a name without a colon and not "xml",
- * followed by white space or its end. The reader lets looser forms pass. */
+ * out as written: the reader has read its target as a name other than
+ * "xml", followed by a blank or "?>"; namespaces also forbid a colon in
+ * it. */
 static bool rawPIWellFormed(const char* p, const char* end) {
-    auto nameChar = [](unsigned char c, bool first) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80 ||
-               (!first && ((c >= '0' && c <= '9') || c == '.' || c == '-'));
-    };
-    const char* target = p + 2;
-    const char* q = target;
-    while (q < end && nameChar((unsigned char)*q, q == target))
-        q++;
-    size_t len = (size_t)(q - target);
-    if (len == 0 || (len == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
-                     (target[2] | 0x20) == 'l'))
-        return false;
-    return q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' ||
-                       (*q == '?' && q + 1 < end && q[1] == '>'));
+    for (const char* q = p + 2;
+         q < end && *q != '?' && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r'; q++) {
+        if (*q == ':')
+            return false;
+    }
+    return true;
 }
 
 /* True when a copy (n bytes at p, markup as the reader passed it) may go
- * out as written in places where the reader is more lenient than XML: no
- * "]]>" in character data (it only ends a CDATA section), no "<!"
- * declaration inside content (the
- * reader takes one anywhere) and processing instructions of proper
- * targets. Tags (with their quoted values), comments, processing
- * instructions and CDATA sections are passed over to their ends. */
+ * out as written where namespaces ask more than the reader: processing
+ * instructions without a colon in their targets. Tags (with their quoted
+ * values), comments, processing instructions and CDATA sections are passed
+ * over to their ends; a "<!" declaration, which the reader refuses inside
+ * content, is refused here too. */
 static bool rawMarkupWellFormed(const char* p, size_t n) {
     const char* end = p + n;
     auto startsWith = [&](const char* q, const char* text) {
@@ -241,11 +188,7 @@ static bool rawMarkupWellFormed(const char* p, size_t n) {
     };
     const char* q = p;
     while (q < end) {
-        if (*q == ']') {
-            if (startsWith(q, "]]>"))
-                return false;
-            q++;
-        } else if (*q != '<') {
+        if (*q != '<') {
             q++;
         } else if (startsWith(q, "<!--")) {
             q = skipPast(q + 4, "-->");
@@ -278,21 +221,23 @@ static int refuseName(RtxContext* pctxt, const char* name, uint32_t n) {
 }
 
 /* A prefix used in the subtree: its outside declaration is needed unless
- * the top-level tag declares it again. Membership in the needed and
- * shadowed sets is a stamp on the declaration, so each use costs constant
- * time however many declarations are in scope. */
+ * the top-level tag declares it again, or an element of the copy around
+ * the use does (then the outside one would be a declaration more in the
+ * copy, and one that a second echo, whose envelope declares xsi, would
+ * add where the first did not). Membership in the needed and shadowed
+ * sets is a stamp on the declaration, so each use costs constant time
+ * however many declarations are in scope. */
 static int usePrefix(RtxContext* pctxt, NsFixup* fix, const char* prefix, uint32_t len) {
     if (len == 3 && memcmp(prefix, "xml", 3) == 0)
+        return 0;
+    const RtXmlpNsDecl* nearest = rtXmlpNsScopeFind(pctxt, prefix, len, INT32_MAX);
+    if (nearest != nullptr && nearest->level > fix->outerLevel)
         return 0;
     RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, len, fix->outerLevel);
     if (decl == nullptr || decl->shadowedMark == fix->mark || decl->neededMark == fix->mark ||
         decl->listed)
         return 0;
     /* Its value goes into the copy as written outside. */
-    uint32_t uriLen = (uint32_t)strlen(decl->uri);
-    if (!rawValueWellFormed(decl->uri, uriLen) ||
-        !declarationAllowed(decl->prefix, decl->prefixLen, decl->uri, uriLen))
-        return refuseName(pctxt, prefix, len);
     decl->neededMark = fix->mark;
     return rtXmlpTextBufAppend(&fix->needed, &decl, sizeof(decl));
 }
@@ -490,16 +435,14 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                     ? (attr->qNameLen == 5 && memcmp(base + attr->qNameOff, "xmlns", 5) == 0)
                     : (attr->prefixLen == 5 && memcmp(base + attr->prefixOff, "xmlns", 5) == 0);
             if (pass == 0) {
-                /* Refused: a value that would not go out well-formed, a
-                 * name with an empty prefix (one that begins with a colon:
-                 * an XML name, but the namespace constraints forbid it; the
-                 * reader takes no element name of that form) and a
-                 * declaration that breaks them. */
-                const char* value = base + attr->valueOff;
+                /* Refused: a name with an empty prefix (one that begins
+                 * with a colon: an XML name, but the namespace constraints
+                 * forbid it; the reader takes no element name of that
+                 * form). The reader has refused values that would not go
+                 * out well-formed and declarations that break the
+                 * constraints. */
                 uint32_t declared = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
-                if (!rawValueWellFormed(value, attr->valueLen) || base[attr->qNameOff] == ':' ||
-                    (isDecl && !declarationAllowed(base + attr->localNameOff, declared, value,
-                                                   attr->valueLen))) {
+                if (base[attr->qNameOff] == ':') {
                     stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
                     break;
                 }
@@ -756,7 +699,9 @@ static bool xsiClash(const char* prefix, uint32_t len, const RtXmlpNsDecl* decl)
 }
 
 int rtXmlpNoteQNameBinding(RtxContext* pctxt, const char* qname, RtxDList* pNSAttrs) {
-    if (qname == nullptr || qname[0] == '\0' || pNSAttrs == nullptr)
+    /* An empty value (no QName, but kept as written) is unprefixed: the
+     * default namespace is noted for it as for any other. */
+    if (qname == nullptr || pNSAttrs == nullptr)
         return 0;
     const char* colon = strchr(qname, ':');
     uint32_t len = (colon != nullptr) ? (uint32_t)(colon - qname) : 0;
@@ -861,7 +806,7 @@ int rtXmlpDecAnyAttrs(RtxContext* pctxt, const char** ppattrs, RtxDList* pNSAttr
         bool xsi = isXsiAttr(pctxt, base, attr);
         if (xsi && attr->localNameLen == 3 && memcmp(local, "nil", 3) == 0)
             continue; /* nil is the decoders' own */
-        if (!rawValueWellFormed(value, attr->valueLen) || base[attr->qNameOff] == ':') {
+        if (base[attr->qNameOff] == ':') {
             stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
             break;
         }

@@ -40,13 +40,13 @@ int rtXmlpDecAnyCopy(RtxContext* pctxt, const char** ppvalue, /* OUT */
  * none), for the reply to write back on the element. Namespace declarations
  * (in scope for its content) and xsi:nil are left out. The bindings their
  * prefixes and an xsi:type value's prefix use are noted; refused (-14): an
- * undeclared prefix, two attributes of one expanded name, a value that
- * would not go out well-formed. */
+ * undeclared prefix, two attributes of one expanded name. */
 int rtXmlpDecAnyAttrs(RtxContext* pctxt, const char** ppattrs /* OUT */, RtxDList* pNSAttrs);
 
 /* For the QName text qname (white space collapsed): the binding of its
  * prefix, or of the default namespace ("" when none) for an unprefixed
- * name. A prefix that no declaration in scope binds is refused (-14). */
+ * name, an empty text included. A prefix that no declaration in scope
+ * binds is refused (-14). */
 int rtXmlpNoteQNameBinding(RtxContext* pctxt, const char* qname, RtxDList* pNSAttrs);
 
 /* For a copy that starts now (rtXmlpDecAny; with withTags rtXmlpDecAnyElem,

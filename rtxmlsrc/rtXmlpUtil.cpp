@@ -10,9 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #define RTX_THIS_MODULE "rtXmlpUtil"
 
@@ -205,26 +202,7 @@ void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf) {
 /* ---- reading a value ---- */
 
 bool rtXmlpHasByteBelowOr(const char* text, size_t n, uint8_t lowest, uint8_t also) {
-    const uint8_t* p = (const uint8_t*)text;
-    const uint8_t* end = p + n;
-#if defined(__SSE2__)
-    /* Sixteen bytes at a time: a byte is at least lowest when the unsigned
-     * maximum of it and lowest is the byte itself. */
-    const __m128i low = _mm_set1_epi8((char)lowest), other = _mm_set1_epi8((char)also);
-    for (; end - p >= 16; p += 16) {
-        __m128i v = _mm_loadu_si128((const __m128i*)p);
-        __m128i atLeast = _mm_cmpeq_epi8(_mm_max_epu8(v, low), v);
-        __m128i hit = _mm_andnot_si128(atLeast, _mm_set1_epi8(-1));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, other));
-        if (_mm_movemask_epi8(hit) != 0)
-            return true;
-    }
-#endif
-    for (; p < end; p++) {
-        if (*p < lowest || *p == also)
-            return true;
-    }
-    return false;
+    return rtXmlRdHasByteBelowOr(text, n, lowest, (char)also, (char)also);
 }
 
 /* Whether the selected attribute value reads as its raw bytes in one chunk:

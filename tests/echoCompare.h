@@ -658,6 +658,13 @@ class Comparator {
                      * for them): a known leniency, not compared. */
                     continue;
                 }
+                if (sides == 1 && (c == nullptr || !c->any) && key.first == kXsiNs &&
+                    key.second != "type" && key.second != "nil") {
+                    /* Other schema-instance attributes (schemaLocation and
+                     * the like) are hints to a validator, which the
+                     * decoders pass over wherever they stand. */
+                    continue;
+                }
                 if (m != nullptr && !m->fixed.empty() &&
                     sameValue(only, sides == 1 ? a : b, m->fixed, sides == 1 ? a : b,
                               valueType(*m))) {

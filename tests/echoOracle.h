@@ -25,9 +25,8 @@ namespace echocmp {
 
 /* The libxml2 errors of a request that the reader accepts on purpose and
  * that change no value:
- *  - what stands before the document element is passed over unparsed
- *    (the XML declaration, processing instructions, comments and the
- *    document type declaration as one token): see parseRequest;
+ *  - the document type declaration is passed over as one token, its
+ *    internal subset unparsed: see parseRequest;
  *  - a colon in the target of a processing instruction (passed over
  *    unparsed wherever it stands);
  *  - a namespace name that is not an absolute URI (a warning of libxml2;
@@ -46,9 +45,9 @@ inline bool toleratedRequestError(int code) {
 /* The errors of one libxml2 parse. */
 struct ParseErrors {
     std::vector<int> codes;
-    std::string first;          /* message of the first error that is not tolerated */
-    int firstCode = 0;          /* and its code */
-    bool firstInProlog = false; /* found before the document element began */
+    std::string first;       /* message of the first error that is not tolerated */
+    int firstCode = 0;       /* and its code */
+    bool firstInDtd = false; /* found inside the document type declaration */
 };
 
 /* The places where an Envelope start tag may begin ("<" and a name whose
@@ -78,11 +77,12 @@ inline void collectParseError(void* arg, xmlErrorPtr error) {
     e->codes.push_back(error->code);
     if (e->first.empty() && !toleratedRequestError(error->code)) {
         e->firstCode = error->code;
-        /* no element open and none closed yet: still before the
-         * document element */
+        /* no element open and none closed yet, and inside the document
+         * type declaration */
         xmlParserCtxtPtr p = static_cast<xmlParserCtxtPtr>(error->ctxt);
-        e->firstInProlog = error->domain == XML_FROM_PARSER && p != nullptr && p->nameNr == 0 &&
-                           (p->myDoc == nullptr || xmlDocGetRootElement(p->myDoc) == nullptr);
+        e->firstInDtd = error->domain == XML_FROM_PARSER && p != nullptr && p->nameNr == 0 &&
+                        p->inSubset != 0 &&
+                        (p->myDoc == nullptr || xmlDocGetRootElement(p->myDoc) == nullptr);
         e->first = "libxml2 error " + std::to_string(error->code) +
                    (error->message != nullptr ? std::string(": ") + error->message : "");
         while (!e->first.empty() && e->first.back() == '\n') {
@@ -109,12 +109,11 @@ inline Doc parseCollecting(const std::string& text, ParseErrors* errors) {
 
 /* Parses a request as the oracle reads it. Returns null with *why set when
  * libxml2 refuses it for another reason than the tolerated forms, and
- * *pCode (when given) the code of that error. What stands before the
- * document element (the XML declaration, processing instructions,
- * comments, a document type declaration) is passed over unparsed by the
- * reader on purpose and holds no value: after an error libxml2 finds
- * there, the request is judged from an Envelope start tag on (the first
- * from which libxml2 reads a document without fault). */
+ * *pCode (when given) the code of that error. The document type
+ * declaration is passed over whole by the reader on purpose and holds no
+ * value: after an error libxml2 finds inside it, the request is judged
+ * from an Envelope start tag on (the first from which libxml2 reads a
+ * document without fault). */
 inline Doc parseRequest(const std::string& text, std::string* why, int* pCode = nullptr) {
     ParseErrors errors;
     Doc doc = parseCollecting(text, &errors);
@@ -122,7 +121,7 @@ inline Doc parseRequest(const std::string& text, std::string* why, int* pCode = 
         /* the reader found its Envelope after what it passed over: an
          * Envelope from which libxml2 reads a document without fault */
         /* (not after an encoding the declaration names: that one stays) */
-        bool prolog = errors.firstInProlog && errors.firstCode != XML_ERR_INVALID_ENCODING &&
+        bool prolog = errors.firstInDtd && errors.firstCode != XML_ERR_INVALID_ENCODING &&
                       errors.firstCode != XML_ERR_UNSUPPORTED_ENCODING;
         std::vector<size_t> roots = prolog ? envelopeStarts(text) : std::vector<size_t>();
         for (size_t i = 0; i < roots.size(); i++) {

@@ -204,8 +204,8 @@ TEST(CorpusCompare, MixedTextIsCountedNotCompared) {
     EXPECT_NE("", compareDocs("MixedContentType", mixed(" t ", "b"), mixed("", "c")));
 }
 
-// The oracle reads the request as libxml2 does: what stands before the
-// document element (passed over unparsed by the reader) is not judged, the
+// The oracle reads the request as libxml2 does: the document type
+// declaration's subset (passed over whole by the reader) is not judged, the
 // rest must be namespace-well-formed, and the echo must equal the request's.
 TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
     echocmp::Comparator cmp(examplesSchema());
@@ -218,8 +218,11 @@ TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
         bool right;
     } cases[] = {
         {"as written", good, true},
-        {"prolog passed over", "<?xml version='1.0'?><?xm} x?><!-- c --><!DOCTYPE a [<!x>]>" + body,
+        {"document type passed over", "<?xml version='1.0'?><!-- c --><!DOCTYPE a [<!x>]>" + body,
          true},
+        {"instruction without a target name before the envelope",
+         "<?xml version='1.0'?><?xm} x?>" + body, false},
+        {"text before the envelope", "#" + body, false},
         {"value changed", echoRequest("IntElement", "<ex:intElement>43</ex:intElement>"), false},
         {"undeclared prefix",
          echoRequest("IntElement", "<ex:intElement p:a='1'>42</ex:intElement>"), false},

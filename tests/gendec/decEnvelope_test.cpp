@@ -568,6 +568,8 @@ std::vector<EnvelopeCase> trailing() {
         {"an unfinished comment at the end", "<!-- x", -206},
         {"an unfinished PI at the end", "<?p x", -206},
         {"an unfinished tag at the end", "<x a=\"1\"", -206},
+        {"an unfinished reference at the end", "\n&", -206},
+        {"an unfinished character reference at the end", "&#x4", -206},
     };
     std::vector<EnvelopeCase> out;
     for (const auto& t : tails) {

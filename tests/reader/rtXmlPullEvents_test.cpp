@@ -4,6 +4,9 @@
 #include "readerTestUtil.h"
 #include "rtXmlPullTables.h"
 
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 namespace {
 
 const Input kInputs[] = {Input::Buffer, Input::Memory, Input::OneByte};
@@ -51,7 +54,7 @@ const EventCase kEventCases[] = {
     {"char refs", "<a>&#65;&#x42;&#x4a;</a>", "<a1 'A' 'B' 'J' ''! /a1 $"},
     {"doctype", "<!DOCTYPE r [ <!ELEMENT r (#PCDATA)> <!-- x > y --> <?p a>b?> ]><r/>",
      "? <r1 ''! /r1 $"},
-    {"prolog", "<?xml?>\n<!--c--><?pi x?><r/>", "D # ? <r1 ''! /r1 $"},
+    {"prolog", "<?xml version=\"1.0\"?>\n<!--c--><?pi x?><r/>", "D # ? <r1 ''! /r1 $"},
     {"bom", "\xEF\xBB\xBF<r/>", "<r1 ''! /r1 $"},
     {"cdata", "<a><![CDATA[<b>&amp;]]></a>", "<a1 '<b>&amp;' ''! /a1 $"},
     {"cdata bracket", "<a><![CDATA[x]]]></a>", "<a1 'x]' ''! /a1 $"},
@@ -316,7 +319,7 @@ TEST(RtXmlPullEvents, IsEmptyAndConsumedBit) {
             EXPECT_EQ(c.empty, rtXmlRdIsEmpty(rig.r) != 0);
         }
     }
-    ReaderRig rig("<?xml?> x <a/>", Input::Buffer);
+    ReaderRig rig("<?xml version='1.0'?> x <a/>", Input::Buffer);
     EXPECT_EQ((uint32_t)XMLRD_START_DOCUMENT, rtXmlRdMarkLastEventDone(rig.r));
     rig.r->mCharsNotExpected = FALSE;
     /* After a consumed declaration, text before the root is an event. */
@@ -432,6 +435,124 @@ TEST(RtXmlPullEvents, TagNameAfterTheReaderMovedOnStaysInTheBuffer) {
     }
 }
 
+/* Whether libxml2 (no network) reads doc as a well-formed document; a
+ * colon in a processing instruction's target, an error of namespaces
+ * only, does not count. */
+void countLibxml2Error(void* arg, xmlErrorPtr e) {
+    if (e->level >= XML_ERR_ERROR && e->code != XML_NS_ERR_COLON)
+        ++*static_cast<int*>(arg);
+}
+bool libxml2Reads(const std::string& doc) {
+    int errors = 0;
+    xmlSetStructuredErrorFunc(&errors, countLibxml2Error);
+    xmlDocPtr d = xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, XML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (d != nullptr)
+        xmlFreeDoc(d);
+    return d != nullptr && errors == 0;
+}
+
+/* What stands before the document element, character data, processing
+ * instructions and namespace declarations: the reader takes a document
+ * exactly when libxml2 does. */
+TEST(RtXmlPullEvents, WellFormednessAgreesWithLibxml2) {
+    const char* const docs[] = {
+        /* the XML declaration */
+        "<?xml version=\"1.0\"?><a/>",
+        "<?xml version = '1.0' encoding = 'utf-8' standalone = 'yes' ?><a/>",
+        "<?xml\tversion=\"1.1\"\r\n?><a/>",
+        "<?xml version=\"1.0\"  standalone='no'?><a/>",
+        "<?xml version=\"1\"?><a/>",
+        "<?xml version=\"2.0\"?><a/>",
+        "<?xml version=\"1.0a\"?><a/>",
+        "<?xml?><a/>",
+        "<?xml encoding=\"UTF-8\"?><a/>",
+        "<?xml version=\"1.0\"encoding=\"UTF-8\"?><a/>",
+        "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><a/>",
+        "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
+        "<?xml version=\"1.0\" encoding=\"\"?><a/>",
+        "<?xml version=\"1.0\" encoding=\"9x\"?><a/>",
+        "<?xml version=\"1.0\" foo=\"x\"?><a/>",
+        "<?xml version=\"1.0\" version=\"1.0\"?><a/>",
+        "<?xml version=\"1.0\" enc<a/>?><a/>",
+        "<?xml version='1.0\"?><a/>",
+        "<?XML version=\"1.0\"?><a/>",
+        "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>",
+        /* before the first markup: a byte-order mark first, blanks */
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?><a/>",
+        "\xEF\xBB\xBF <a/>",
+        " <?xml version=\"1.0\"?><a/>",
+        " \xEF\xBB\xBF<a/>",
+        "\xEF\xBB\xBF\xEF\xBB\xBF<a/>",
+        "\xC3\xA9<a/>",
+        "#<a/>",
+        /* processing instructions: a name as target, then a blank or "?>";
+         * "xml" in any case is the declaration's */
+        "<?foo?><a/>",
+        "<?xmlfoo bar?><a/>",
+        "<a><?p x?></a>",
+        "<a><?p?></a>",
+        "<a><?_p-1.x y?></a>",
+        "<a><?a:b x?></a>",
+        "<a><?xml-stylesheet x?></a>",
+        "<a><?p)i x?></a>",
+        "<a><?1a x?></a>",
+        "<a><?-a x?></a>",
+        "<a><? p?></a>",
+        "<a><?a?b?></a>",
+        "<a><?xml version=\"1.0\"?></a>",
+        "<a><?XmL x?></a>",
+        "<a/><?xml x?>",
+        "<?9/# x?><a/>",
+        /* "]]>" in character data */
+        "<a>x]]>y</a>",
+        "<a>]]]></a>",
+        "<a><![CDATA[x]]>]]></a>",
+        "<a>x]]\r>y</a>",
+        "<a>0123456789abcdefghij]]>y</a>",
+        "<a>x]] >y]>]]</a>",
+        "<a>]]&gt;</a>",
+        "<a>]]<!---->></a>",
+        "<a b=\"]]>\"/>",
+        "<a>x]]</a>",
+        /* the document type declaration: once, before the document element */
+        "<!DOCTYPE a><a/>",
+        "<?xml version=\"1.0\"?>\n<!--c--><!DOCTYPE a [ <!ELEMENT a ANY> ]><a/>",
+        "<!DOCTYPE a><!DOCTYPE a><a/>",
+        "<a><!DOCTYPE a></a>",
+        "<a>x<!y z>w</a>",
+        "<!ELEMENT a ANY><a/>",
+        "<!DOCTYPEa><a/>",
+        /* namespace declarations */
+        "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>",
+        "<a xmlns:xml=\"urn:x\"/>",
+        "<a xmlns:xmlns=\"urn:x\"/>",
+        "<a xmlns:p=\"http://www.w3.org/XML/1998/namespace\"/>",
+        "<a xmlns=\"http://www.w3.org/XML/1998/namespace\"/>",
+        "<a xmlns:p=\"http://www.w3.org/2000/xmlns/\"/>",
+        "<a xmlns:p=\"http://www.w3.org/2000/&#120;mlns/\"/>",
+        "<a xmlns:p=\"\"/>",
+        "<a xmlns=\"\"/>",
+        "<a xml:lang=\"en\"/>",
+    };
+    for (const char* doc : docs) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(doc)));
+        const bool xmlReads = libxml2Reads(doc);
+        for (Input in : kInputs) {
+            SCOPED_TRACE(inputName(in));
+            ReaderRig rig(doc, in);
+            ASSERT_NE(nullptr, rig.r);
+            rig.r->mCharsNotExpected = FALSE;
+            std::string t = trace(rig.r, true);
+            const std::string last = t.substr(t.rfind(' ') + 1);
+            if (xmlReads)
+                EXPECT_EQ("$", last) << t;
+            else
+                EXPECT_EQ(0u, last.rfind("ERR-", 0)) << t;
+        }
+    }
+}
+
 } // namespace
 
 /* Characters that are not XML characters, raw in each place of a document,
@@ -449,6 +570,7 @@ TEST(RtXmlPullEvents, NonXmlCharactersFailWhereTheyStand) {
     struct Place {
         const char* id;
         std::string before, after;
+        bool holdsText = true; /* the good characters may stand there */
     } places[] = {
         {"text", "<a>", "</a>"},
         {"attribute", "<a b=\"", "\"/>"},
@@ -457,11 +579,11 @@ TEST(RtXmlPullEvents, NonXmlCharactersFailWhereTheyStand) {
         {"comment", "<!--", "--><a/>"},
         {"comment in element", "<a><!--", "--></a>"},
         {"pi", "<?pi ", "?><a/>"},
-        {"declaration", "<?xml version=\"1.0\" ", "?><a/>"},
+        {"declaration", "<?xml version=\"1.0\" ", "?><a/>", false},
         {"doctype", "<!DOCTYPE a [ <!ENTITY e '", "'> ]><a/>"},
         {"long comment", "<!--" + filler, filler + "--><a/>"},
         {"long pi", "<?pi " + filler, filler + "?><a/>"},
-        {"long declaration", "<?xml version=\"1.0\" " + filler, filler + "?><a/>"},
+        {"long declaration", "<?xml version=\"1.0\" " + filler, filler + "?><a/>", false},
     };
     const std::string bad[] = {
         std::string("\0", 1),
@@ -511,7 +633,8 @@ TEST(RtXmlPullEvents, NonXmlCharactersFailWhereTheyStand) {
                 ReaderRig rig(doc, in);
                 rig.r->mCharsNotExpected = FALSE;
                 std::string t = trace(rig.r, true);
-                EXPECT_EQ("$", t.substr(t.rfind(' ') + 1)) << t;
+                /* a declaration holds its pseudo-attributes only */
+                EXPECT_EQ(place.holdsText ? "$" : "ERR-201", t.substr(t.rfind(' ') + 1)) << t;
             }
         }
     }
@@ -529,8 +652,8 @@ TEST(RtXmlPullEvents, LongCommentsAndInstructions) {
     struct Case {
         std::string doc, events;
     } cases[] = {
-        {"<?xml version=\"1.0\"" + pi + "?><!--" + com + "--><?pi " + pi + "?><a><!--" + com +
-             "-->t</a>",
+        {"<?xml version=\"1.0\"" + std::string(20000, ' ') + "?><!--" + com + "--><?pi " + pi +
+             "?><a><!--" + com + "-->t</a>",
          "D # ? <a1 # 't'! /a1 $"},
         {"<!--" + com + "a--b" + com + "--><a/>", "ERR-201"},
         {"<!--" + com + "---><a/>", "ERR-201"},

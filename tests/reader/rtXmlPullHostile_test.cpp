@@ -120,7 +120,8 @@ TEST_F(RtXmlPullHostile, HugeRuns) {
     } cases[] = {
         {"spaces collapse", "<a>" + spaces + "</a>", 2},
         {"spaces preserve", "<a>" + spaces + "</a>", 0},
-        {"spaces before root", "<?xml?>" + spaces + "<a/>", 0},
+        {"spaces before root", "<?xml version=\"1.0\"?>" + spaces + "<a/>", 0},
+        {"text brackets", "<a>" + std::string(4u << 20, ']') + "</a>", 0},
         {"comment", comment, 0},
         {"cdata brackets", cdata, 0},
         {"pi", pi, 0},

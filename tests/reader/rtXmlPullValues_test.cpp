@@ -194,7 +194,6 @@ const NsCase kNsCases[] = {
      -4, 0},
     {"soap11, reference late", "<p:e xmlns:p=\"http://schemas.xmlsoap.org/soap/envelope&#x2F;\"/>",
      -6, -4, 0},
-    {"empty prefix decl", "<p:e xmlns:p=\"\"/>", -1, -4, 0},
     {"undeclared default", "<e xmlns=\"T1\"><c xmlns=\"\"/></e>", 1, -4, 0},
     {"unknown uri", "<e xmlns=\"T9\"/>", -1, -4, 0},
     {"long prefix", "<abcdefghijk:e xmlns:abcdefghijk=\"T2\"><abcdefghijk:c/></abcdefghijk:e>", 2,
