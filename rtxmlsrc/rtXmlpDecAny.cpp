@@ -435,17 +435,10 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
                     ? (attr->qNameLen == 5 && memcmp(base + attr->qNameOff, "xmlns", 5) == 0)
                     : (attr->prefixLen == 5 && memcmp(base + attr->prefixOff, "xmlns", 5) == 0);
             if (pass == 0) {
-                /* Refused: a name with an empty prefix (one that begins
-                 * with a colon: an XML name, but the namespace constraints
-                 * forbid it; the reader takes no element name of that
-                 * form). The reader has refused values that would not go
-                 * out well-formed and declarations that break the
-                 * constraints. */
+                /* The reader has refused names with an empty prefix,
+                 * values that would not go out well-formed and
+                 * declarations that break the namespace constraints. */
                 uint32_t declared = (attr->prefixLen == 0) ? 0 : attr->localNameLen;
-                if (base[attr->qNameOff] == ':') {
-                    stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
-                    break;
-                }
                 if (isDecl && top) {
                     RtXmlpNsDecl* outer = rtXmlpNsScopeFind(pctxt, base + attr->localNameOff,
                                                             declared, fix->outerLevel);
@@ -806,10 +799,6 @@ int rtXmlpDecAnyAttrs(RtxContext* pctxt, const char** ppattrs, RtxDList* pNSAttr
         bool xsi = isXsiAttr(pctxt, base, attr);
         if (xsi && attr->localNameLen == 3 && memcmp(local, "nil", 3) == 0)
             continue; /* nil is the decoders' own */
-        if (base[attr->qNameOff] == ':') {
-            stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
-            break;
-        }
         if (attr->prefixLen > 0)
             stat = notePrefixUse(pctxt, pNSAttrs, prefix, attr->prefixLen);
         if (stat == 0 && xsi && attr->localNameLen == 4 && memcmp(local, "type", 4) == 0) {

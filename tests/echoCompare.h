@@ -675,7 +675,7 @@ class Comparator {
             ValueType t{"", echogen::WhiteSpace::Preserve};
             if (m != nullptr) {
                 t = valueType(*m);
-            } else if (key.first == kXsiNs) {
+            } else if (key.first == kXsiNs && (key.second == "nil" || key.second == "type")) {
                 t = ValueType{key.second == "nil" ? "boolean" : "QName",
                               echogen::WhiteSpace::Collapse};
             }

@@ -322,9 +322,9 @@ TEST(PullDecText, RawCopies) {
          "<p xmlns:q=\"urn:q\" q:a=\"1\"><q:c/></p>"},
         {"declaration gone with its element", "<w><p xmlns:q=\"urn:q\"/><q:c/></w>", false,
          RTERR_BADVALUE, nullptr},
-        /* A name that begins with a colon has an empty prefix: refused in an
-         * attribute, and the reader does not take it as an element name. */
-        {"attribute with an empty prefix", "<w><p :a=\"1\"/></w>", false, RTERR_BADVALUE, nullptr},
+        /* A name that begins with a colon has an empty prefix: the reader
+         * takes it neither as an attribute nor as an element name. */
+        {"attribute with an empty prefix", "<w><p :a=\"1\"/></w>", false, XML_E_INVSYMBOL, nullptr},
         {"element with an empty prefix", "<w><e><:p/></e></w>", true, XML_E_INVSYMBOL, nullptr},
         /* Values go out as written: the reader refuses one that is not
          * well-formed with its tag, also a declaration outside the copy. */

@@ -534,6 +534,9 @@ TEST(RtXmlPullEvents, WellFormednessAgreesWithLibxml2) {
         "<a xmlns:p=\"\"/>",
         "<a xmlns=\"\"/>",
         "<a xml:lang=\"en\"/>",
+        "<a :b=\"1\"/>",
+        "<a b=\"1\" :c=\"2\"/>",
+        "<a b:=\"1\" xmlns:b=\"urn:b\"/>",
     };
     for (const char* doc : docs) {
         SCOPED_TRACE(::testing::PrintToString(std::string(doc)));
