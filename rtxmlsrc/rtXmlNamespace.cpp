@@ -20,8 +20,9 @@ static inline const char* normPrefix(const char* prefix) {
     return (prefix != nullptr) ? prefix : "";
 }
 
+/* Names mostly come from the same table rows: one pointer is one text. */
 static inline bool textEqual(const char* a, const char* b) {
-    return strcmp(a, b) == 0;
+    return a == b || strcmp(a, b) == 0;
 }
 
 void rtXmlNSSetURITable(RtxContext* pctxt, const char* const* table, int nentries) {

@@ -270,6 +270,8 @@ inline RtXmlReaderMark* markAt(RtXmlReader* r, uint32_t i) {
 
 /* Rebases pointers into the buffer after it moved from oldBuf by -shift. */
 void rebaseData(RtXmlReader* r, const char* oldBuf, uint32_t oldSize, uint32_t shift) {
+    if (r->mRsqbEnd != 0xFFFFFFFFu)
+        r->mRsqbEnd = r->mRsqbEnd >= shift ? r->mRsqbEnd - shift : 0xFFFFFFFFu;
     if (r->mpData != nullptr && r->mpData >= oldBuf && r->mpData <= oldBuf + oldSize) {
         uint32_t off = (uint32_t)(r->mpData - oldBuf);
         r->mpData = r->mpBuf + (off >= shift ? off - shift : 0);
@@ -1195,8 +1197,18 @@ int readPITarget(RtXmlReader* r, int idx, bool atStart) {
     return RD_INVSYMBOL(r);
 }
 
+/* The XML declaration almost every client writes, taken whole. */
+const char kCommonDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
 int processHeader(RtXmlReader* r) {
     const bool atStart = r->mLead == 0 || r->mLead == 3;
+    const uint32_t n = sizeof(kCommonDecl) - 1;
+    if (r->mTokenStates[TS_DECL] == 0 && atStart && r->mScanEnd - (uint32_t)r->mTokenMark >= n &&
+        memcmp(r->mpBuf + r->mTokenMark, kCommonDecl, n) == 0) {
+        r->mPos = (uint32_t)r->mTokenMark + n;
+        setEvent(r, XMLRD_START_DOCUMENT, 0);
+        return 0;
+    }
     int stat = readPITarget(r, TS_DECL, atStart);
     if (stat == 0)
         stat = passOver(r, TS_DECL, kHeaderTransitions, XMLRD_START_DOCUMENT, false, false, '?');
@@ -1540,16 +1552,18 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
  * as the indentation between elements: sets the chunk the loop of
  * processCharacters would set (the blanks, or in collapse mode nothing at
  * the "<"), in one step. False when the chunk is of another form. */
-/* The number of "]" that end the text read so far once the bytes
- * buf[from..to) (to > from) are read after text that ended in `before` of
- * them. */
-inline uint32_t rsqbRunAfter(const char* buf, uint32_t from, uint32_t to, uint32_t before) {
-    uint32_t n = 0;
-    while (to > from && buf[to - 1] == ']' && n < 2) {
-        to--;
+/* Notes the "]" that end the text bytes buf[from..to) (to > from) just
+ * read: mRsqbRun counts the "]" that end at index mRsqbEnd, so a ">" at
+ * that index would make "]]>", which text may not hold. Only text that
+ * ends in "]" costs anything. */
+inline void noteRsqbRun(RtXmlReader* r, const char* buf, uint32_t from, uint32_t to) {
+    if (buf[to - 1] != ']')
+        return;
+    uint32_t n = 1;
+    while (n < 2 && to - n > from && buf[to - n - 1] == ']')
         n++;
-    }
-    return to == from ? before + n : n;
+    r->mRsqbRun = (to - n == from && r->mRsqbEnd == from) ? r->mRsqbRun + n : n;
+    r->mRsqbEnd = to;
 }
 
 bool blanksBeforeTag(RtXmlReader* r) {
@@ -1582,7 +1596,6 @@ int processCharacters(RtXmlReader* r) {
                                                                       : CH_C_LEAD;
         r->mLastChunk = FALSE;
         r->mCData = FALSE;
-        r->mRsqbRun = 0;
     }
     r->mTokenMark = (int32_t)r->mPos;
     for (;;) {
@@ -1627,7 +1640,7 @@ int processCharacters(RtXmlReader* r) {
                 p++;
             }
             if (p != r->mPos) {
-                r->mRsqbRun = rsqbRunAfter(buf, r->mPos, p, r->mRsqbRun);
+                noteRsqbRun(r, buf, r->mPos, p);
                 r->mPos = p;
                 continue;
             }
@@ -1652,7 +1665,6 @@ int processCharacters(RtXmlReader* r) {
                 }
                 r->mPos++;
                 r->mTokenMark = (int32_t)r->mPos;
-                r->mRsqbRun = 0;
                 st = CH_LINE_END;
                 continue;
             }
@@ -1664,7 +1676,6 @@ int processCharacters(RtXmlReader* r) {
          * mode), up to a CR, which has its own rules. */
         if (cls == XC_WS && next == prev && b != '\r') {
             r->mPos = blankRunEnd(r->mpBuf, r->mPos + 1, r->mScanEnd);
-            r->mRsqbRun = 0;
             continue;
         }
         if (next == 0) {
@@ -1751,13 +1762,10 @@ int processCharacters(RtXmlReader* r) {
         /* "]]>" may not stand in character data (it ends CDATA sections
          * only). */
         if (b == ']') {
-            r->mRsqbRun++;
-        } else {
-            if (b == '>' && r->mRsqbRun >= 2) {
-                st = 0;
-                return RD_INVSYMBOL(r);
-            }
-            r->mRsqbRun = 0;
+            noteRsqbRun(r, r->mpBuf, r->mPos, r->mPos + 1);
+        } else if (b == '>' && r->mRsqbEnd == r->mPos && r->mRsqbRun >= 2) {
+            st = 0;
+            return RD_INVSYMBOL(r);
         }
         st = next;
         r->mPos++;
@@ -2033,6 +2041,7 @@ void initDocument(RtXmlReader* r) {
     r->mTagLevel = 0;
     r->mValueWs = VW_LEAD;
     r->mRsqbRun = 0;
+    r->mRsqbEnd = 0xFFFFFFFFu;
     r->mLead = 0;
     r->mXmlDecl = FALSE;
     r->mDtdSeen = FALSE;
@@ -2301,6 +2310,25 @@ bool isProcessingInstruction(RtXmlReader* r) {
 int rtXmlRdReadToEnd(RtXmlReader* pReader) {
     RtxContext* pctxt = ctxtOf(pReader);
     RtXmlReader* r = pReader;
+    if (r->mFailed == 0 && r->mDelayedTaskCount == 0 && r->mMainState >= 1 && !eventPending(r)) {
+        /* Mostly a line end or nothing stands after the document element:
+         * blanks up to the end of the input need no step. */
+        const int32_t lastError = r->mLastError;
+        r->mEndQuiet = TRUE;
+        int b;
+        while ((b = curByte(r)) >= 0 && isXmlWs(b))
+            r->mPos++;
+        r->mEndQuiet = FALSE;
+        if (b == XB_ERR)
+            return stepFailed(r, r->mLastError);
+        if (b == XB_EOF) {
+            r->mLastError = lastError;
+            setEvent(r, XMLRD_END_DOCUMENT, 0);
+            if (!r->mStreamInput)
+                pctxt->buffer.byteIndex = r->mPos;
+            return 0;
+        }
+    }
     uint32_t errors = rtxErrGetErrorCnt(pctxt);
     int32_t lastError = r->mLastError;
     r->mCharsNotExpected = TRUE; /* blanks only */
@@ -2441,6 +2469,7 @@ void rtXmlRdMarkPos(RtXmlReader* pReader) {
     memcpy(m->tokenStates, r->mTokenStates, sizeof(m->tokenStates));
     m->valueWs = r->mValueWs;
     m->rsqbRun = r->mRsqbRun;
+    m->rsqbEnd = r->mRsqbEnd;
     m->cdata = r->mCData;
 }
 
@@ -2458,6 +2487,7 @@ void rtXmlRdRewindToMarkedPos(RtXmlReader* pReader) {
         memcpy(r->mTokenStates, m->tokenStates, sizeof(r->mTokenStates));
         r->mValueWs = m->valueWs;
         r->mRsqbRun = m->rsqbRun;
+        r->mRsqbEnd = m->rsqbEnd;
         r->mCData = m->cdata;
     }
     r->mLastEvent = m->event;
@@ -3153,28 +3183,4 @@ int rtXmlRdNextData(RtXmlReader* pReader, RtXmlRdDataCtxt* pDataCtxt) {
         return 0;
     }
     return RD_FAIL(r, XML_E_INVMODE);
-}
-
-bool rtXmlRdHasByteBelowOr(const char* text, size_t n, uint8_t lowest, char c1, char c2) {
-    const uint8_t* p = (const uint8_t*)text;
-    const uint8_t* end = p + n;
-#if defined(__SSE2__)
-    /* Sixteen bytes at a time: lowest - v saturates to 0 unless v is below
-     * lowest. */
-    const __m128i low = _mm_set1_epi8((char)lowest);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2);
-    for (; end - p >= 16; p += 16) {
-        __m128i v = _mm_loadu_si128((const __m128i*)p);
-        __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(low, v), zero);
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, v1), _mm_cmpeq_epi8(v, v2));
-        if ((_mm_movemask_epi8(hit) | (~_mm_movemask_epi8(notBelow) & 0xFFFF)) != 0)
-            return true;
-    }
-#endif
-    for (; p < end; p++) {
-        if (*p < lowest || *p == (uint8_t)c1 || *p == (uint8_t)c2)
-            return true;
-    }
-    return false;
 }

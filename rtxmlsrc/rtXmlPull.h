@@ -26,6 +26,9 @@
 #ifndef RTXMLPULL_H
 #define RTXMLPULL_H
 #include "rtXmlCommonDefs.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "rtxContext.h"
 
 /* ---- events ---- */
@@ -155,7 +158,7 @@ typedef struct RtXmlReaderMark {
      * read); the text read again after the rewind starts afresh. */
     int32_t mainState, tokenStates[8];
     int32_t valueWs;
-    uint32_t rsqbRun;
+    uint32_t rsqbRun, rsqbEnd;
     OSBOOL cdata;
 } RtXmlReaderMark;
 
@@ -240,9 +243,10 @@ typedef struct RtXmlReader {
      * yet, in a word, or blanks after a word, so that blanks between two
      * pieces separate them as within one piece. */
     int32_t mValueWs;
-    /* Character data: the "]" that end the text read so far (2 or more:
-     * a ">" next would make "]]>", which text may not hold). */
-    uint32_t mRsqbRun;
+    /* Character data: the "]" of text that end at index mRsqbEnd (none:
+     * 0xFFFFFFFF); 2 or more make "]]>" of a ">" there, which text may not
+     * hold. */
+    uint32_t mRsqbRun, mRsqbEnd;
     uint32_t mLead;          /* before the first markup: byte-order mark bytes; 4 a blank */
     OSBOOL mXmlDecl;         /* the token is the XML declaration (checked at its end) */
     OSBOOL mDtdSeen;         /* the document type declaration has been read */
@@ -311,7 +315,29 @@ int rtXmlRdReadToEnd(RtXmlReader* pReader);
 
 /* Whether one of the n bytes at text is below lowest (unsigned) or is c1
  * or c2: values are checked whole, sixteen bytes at a time. */
-bool rtXmlRdHasByteBelowOr(const char* text, size_t n, uint8_t lowest, char c1, char c2);
+static inline bool rtXmlRdHasByteBelowOr(const char* text, size_t n, uint8_t lowest, char c1,
+                                         char c2) {
+    const uint8_t* p = (const uint8_t*)text;
+    const uint8_t* end = p + n;
+#if defined(__SSE2__)
+    /* lowest - v saturates to 0 unless v is below lowest */
+    const __m128i low = _mm_set1_epi8((char)lowest);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2);
+    for (; end - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i*)p);
+        __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(low, v), zero);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, v1), _mm_cmpeq_epi8(v, v2));
+        if ((_mm_movemask_epi8(hit) | (~_mm_movemask_epi8(notBelow) & 0xFFFF)) != 0)
+            return true;
+    }
+#endif
+    for (; p < end; p++) {
+        if (*p < lowest || *p == (uint8_t)c1 || *p == (uint8_t)c2)
+            return true;
+    }
+    return false;
+}
 
 /* Next start tag (2) / end tag (8), -206 at the end, or a failure. */
 int rtXmlRdNextTag(RtXmlReader* pReader);

@@ -129,7 +129,11 @@ static int rawValueCompare(const char* a, uint32_t an, const char* b, uint32_t b
 }
 
 static bool rawValueIs(const char* v, uint32_t n, const char* text) {
-    return rawValueCompare(v, n, text, (uint32_t)strlen(text)) == 0;
+    const uint32_t tn = (uint32_t)strlen(text);
+    /* Without a reference or a literal tab or line end it reads as written. */
+    if (!rtXmlRdHasByteBelowOr(v, n, 0x20, '&', '&'))
+        return n == tn && memcmp(v, text, n) == 0;
+    return rawValueCompare(v, n, text, tn) == 0;
 }
 
 /* The namespace names reserved for the prefixes xml and xmlns. */

@@ -91,6 +91,8 @@ int rtXmlpRefuseXSINil(RtxContext* pctxt) {
         return 0;
     int stat = 0;
     uint32_t count = pReader->mAttrs.count;
+    if (count == 0)
+        return 0;
     const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
     for (uint32_t i = 0; i < count && stat == 0; i++) {
         /* Every element comes here: only a prefixed "nil" is worth

@@ -19,7 +19,7 @@ static int appendChunk(void* state, const char* chunk, uint32_t len) {
 static void replaceWhiteSpace(char* text, size_t len, int mode) {
     if (mode != XMLRD_WS_REPLACE && mode != XMLRD_WS_COLLAPSE)
         return;
-    if (!rtXmlpHasByteBelowOr(text, len, '\r' + 1, 0))
+    if (!rtXmlRdHasByteBelowOr(text, len, '\r' + 1, 0, 0))
         return; /* no tab, line feed or carriage return */
     for (size_t i = 0; i < len; i++) {
         if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r')

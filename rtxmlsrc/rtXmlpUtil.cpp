@@ -201,10 +201,6 @@ void rtXmlpTextBufFree(RtXmlpTextBuf* pBuf) {
 
 /* ---- reading a value ---- */
 
-bool rtXmlpHasByteBelowOr(const char* text, size_t n, uint8_t lowest, uint8_t also) {
-    return rtXmlRdHasByteBelowOr(text, n, lowest, (char)also, (char)also);
-}
-
 /* Whether the selected attribute value reads as its raw bytes in one chunk:
  * no reference and no white space that the active mode would turn into a
  * space or collapse (control bytes other than those are refused by the
@@ -214,7 +210,7 @@ static bool attrValueIsPlain(const RtXmlReader* pReader) {
     if (pReader->mDataMode != 1 || pReader->mRawMode || pReader->mListMode)
         return false;
     uint8_t lowest = (pReader->mWhiteSpaceMode == XMLRD_WS_COLLAPSE) ? 0x21 : 0x20;
-    return !rtXmlpHasByteBelowOr(pReader->mpData, pReader->mDataLen, lowest, '&');
+    return !rtXmlRdHasByteBelowOr(pReader->mpData, pReader->mDataLen, lowest, '&', '&');
 }
 
 int rtXmlpReadValue(RtxContext* pctxt, RtXmlpChunkFunc func, void* state, OSBOOL* pCData) {

@@ -90,10 +90,6 @@ int rtXmlpNextChildTag(RtxContext* pctxt, RtXmlReader* pReader, int32_t level, R
 int rtXmlpValueStatus(RtxContext* pctxt, int stat, const char* module, int line);
 #define LOG_RTXMLPVALUE(pctxt, stat) rtXmlpValueStatus(pctxt, stat, RTX_THIS_MODULE, __LINE__)
 
-/* TRUE when one of the n bytes at text is below lowest (unsigned) or is
- * the byte also. */
-bool rtXmlpHasByteBelowOr(const char* text, size_t n, uint8_t lowest, uint8_t also);
-
 /* TRUE for a decimal digit. */
 inline bool rtXmlpIsDigit(char c) {
     return c >= '0' && c <= '9';
