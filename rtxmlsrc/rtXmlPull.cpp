@@ -2181,7 +2181,8 @@ __attribute__((noinline)) int nextStep(RtXmlReader* r) {
             if (b == XB_ERR)
                 return stepFailed(r, r->mLastError);
             int next = table[r->mMainState][getSymbolIndex(b)];
-            if (table == kInitialTransitions && r->mMainState == 1 && !leadByteFits(r, b))
+            if (next == 1 && r->mMainState == 1 && table == kInitialTransitions &&
+                !leadByteFits(r, b))
                 next = 0;
             if (next == 0) {
                 /* No token can begin at this byte: the input is not

@@ -31,6 +31,8 @@
 #endif
 #include "rtxContext.h"
 
+#include <string.h>
+
 /* ---- events ---- */
 
 /* Event codes: single bits, so that callers can ask for several at once. */
@@ -313,27 +315,54 @@ int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader);
  * taken back), or -201 recorded. */
 int rtXmlRdReadToEnd(RtXmlReader* pReader);
 
-/* Whether one of the n bytes at text is below lowest (unsigned) or is c1
- * or c2: values are checked whole, sixteen bytes at a time. */
+/* Whether one of the 8 bytes of x is below lowest (at most 128) or is c1
+ * or c2: the test for a zero byte, (v - 0x01..01) & ~v & 0x80..80, and its
+ * form for bytes below a bound tell whether one is there. */
+static inline bool rtXmlRdWordHasByteBelowOr(uint64_t x, uint8_t lowest, char c1, char c2) {
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t y1 = x ^ (ones * (uint8_t)c1), y2 = x ^ (ones * (uint8_t)c2);
+    return (((x - ones * lowest) & ~x) | ((y1 - ones) & ~y1) | ((y2 - ones) & ~y2)) & highs;
+}
+
+/* Whether one of the n bytes at text is below lowest (unsigned, at most
+ * 128) or is c1 or c2: values are checked whole, sixteen bytes at a time,
+ * the last block overlapping the one before; shorter values by words. */
 static inline bool rtXmlRdHasByteBelowOr(const char* text, size_t n, uint8_t lowest, char c1,
                                          char c2) {
-    const uint8_t* p = (const uint8_t*)text;
-    const uint8_t* end = p + n;
 #if defined(__SSE2__)
-    /* lowest - v saturates to 0 unless v is below lowest */
-    const __m128i low = _mm_set1_epi8((char)lowest);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2);
-    for (; end - p >= 16; p += 16) {
-        __m128i v = _mm_loadu_si128((const __m128i*)p);
-        __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(low, v), zero);
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, v1), _mm_cmpeq_epi8(v, v2));
-        if ((_mm_movemask_epi8(hit) | (~_mm_movemask_epi8(notBelow) & 0xFFFF)) != 0)
-            return true;
+    if (n >= 16) {
+        /* lowest - v saturates to 0 unless v is below lowest */
+        const __m128i low = _mm_set1_epi8((char)lowest);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2);
+        for (size_t i = 0;; i += 16) {
+            if (i + 16 > n)
+                i = n - 16;
+            __m128i v = _mm_loadu_si128((const __m128i*)(text + i));
+            __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(low, v), zero);
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, v1), _mm_cmpeq_epi8(v, v2));
+            if ((_mm_movemask_epi8(hit) | (~_mm_movemask_epi8(notBelow) & 0xFFFF)) != 0)
+                return true;
+            if (i + 16 == n)
+                return false;
+        }
     }
 #endif
-    for (; p < end; p++) {
-        if (*p < lowest || *p == (uint8_t)c1 || *p == (uint8_t)c2)
+    if (n >= 8) {
+        uint64_t w;
+        for (size_t i = 0;; i += 8) {
+            if (i + 8 > n)
+                i = n - 8;
+            memcpy(&w, text + i, 8);
+            if (rtXmlRdWordHasByteBelowOr(w, lowest, c1, c2))
+                return true;
+            if (i + 8 == n)
+                return false;
+        }
+    }
+    const uint8_t* p = (const uint8_t*)text;
+    for (size_t i = 0; i < n; i++) {
+        if (p[i] < lowest || p[i] == (uint8_t)c1 || p[i] == (uint8_t)c2)
             return true;
     }
     return false;

@@ -556,6 +556,34 @@ TEST(RtXmlPullEvents, WellFormednessAgreesWithLibxml2) {
     }
 }
 
+/* The whole-value check against a byte loop: every length up to three
+ * blocks, the byte that hits at every place (or none), for each bound and
+ * pair of bytes the reader and the pull parser ask for. */
+TEST(RtXmlPullValueCheck, AgreesWithAByteLoop) {
+    struct Ask {
+        uint8_t lowest;
+        char c1, c2;
+    } asks[] = {{0, '<', '&'}, {0x20, '&', '&'}, {0x21, '&', '&'}, {'\r' + 1, 0, 0}};
+    const char hits[] = {'\t', '\n', '\r', ' ', '<', '&', '\x01'};
+    for (const Ask& a : asks) {
+        for (size_t n = 0; n <= 48; n++) {
+            for (size_t at = 0; at <= n; at++) { /* at == n: no byte placed */
+                for (char h : hits) {
+                    std::string v(n, 'x');
+                    if (at < n)
+                        v[at] = h;
+                    bool byLoop = false;
+                    for (unsigned char c : v)
+                        byLoop = byLoop || c < a.lowest || c == (unsigned char)a.c1 ||
+                                 c == (unsigned char)a.c2;
+                    ASSERT_EQ(byLoop, rtXmlRdHasByteBelowOr(v.data(), n, a.lowest, a.c1, a.c2))
+                        << "length " << n << " at " << at << " byte " << (int)h;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 /* Characters that are not XML characters, raw in each place of a document,
