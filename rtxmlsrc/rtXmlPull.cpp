@@ -2308,6 +2308,17 @@ bool isProcessingInstruction(RtXmlReader* r) {
 }
 } // namespace
 
+namespace {
+/* Stream input from a memory stream that holds no more bytes: its end
+ * needs no read. */
+bool memoryStreamDrained(RtXmlReader* r) {
+    RtxStream* s = r->mStreamInput ? r->mpCtxt->pStream : nullptr;
+    const uint8_t* rest = nullptr;
+    return s != nullptr && s->kind == RTXSTRM_KIND_MEMORY && s->peek != nullptr &&
+           s->peek(s, &rest) == 0;
+}
+} // namespace
+
 int rtXmlRdReadToEnd(RtXmlReader* pReader) {
     RtxContext* pctxt = ctxtOf(pReader);
     RtXmlReader* r = pReader;
@@ -2317,8 +2328,16 @@ int rtXmlRdReadToEnd(RtXmlReader* pReader) {
         const int32_t lastError = r->mLastError;
         r->mEndQuiet = TRUE;
         int b;
-        while ((b = curByte(r)) >= 0 && isXmlWs(b))
+        for (;;) {
+            if (r->mPos == r->mBufLen && r->mScanEnd == r->mBufLen && memoryStreamDrained(r)) {
+                b = XB_EOF;
+                break;
+            }
+            b = curByte(r);
+            if (b < 0 || !isXmlWs(b))
+                break;
             r->mPos++;
+        }
         r->mEndQuiet = FALSE;
         if (b == XB_ERR)
             return stepFailed(r, r->mLastError);
