@@ -929,6 +929,25 @@ inline bool isNameRunClass(int cls) {
 /* The first index from p (below e) whose byte does not keep a name state
  * of the tag tables, or e: letters, digits, "-", "." and "_" do. (Names
  * are short: a byte loop costs less code than a vector one.) */
+/* The first index from p (below e) of the quote q, a "<" or an "&", or e:
+ * the run of an attribute value that needs no look. */
+inline uint32_t valueRunEnd(const char* buf, uint32_t p, const uint32_t e, char q) {
+#if defined(__SSE2__)
+    const __m128i vq = _mm_set1_epi8(q), lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
+    while (p + 16 <= e) {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(buf + p));
+        const unsigned hit = (unsigned)_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, vq), _mm_cmpeq_epi8(v, lt)), _mm_cmpeq_epi8(v, amp)));
+        if (hit != 0)
+            return p + (uint32_t)__builtin_ctz(hit);
+        p += 16;
+    }
+#endif
+    while (p < e && buf[p] != q && buf[p] != '<' && buf[p] != '&')
+        p++;
+    return p;
+}
+
 inline uint32_t nameRunEnd(const char* buf, uint32_t p, const uint32_t e) {
     while (p < e && isNameRunClass(getSymbolIndex((uint8_t)buf[p])))
         p++;
@@ -1282,9 +1301,13 @@ int processStartElement(RtXmlReader* r) {
         const int next = kStartTagTransitions[prev][cls];
         if (next == prev) {
             if (next == 12 || next == 16) {
-                /* Values: pass over to the closing quote in one go. */
-                const void* e = memchr(buf + pos, next == 12 ? '"' : '\'', end - pos);
-                pos = e != nullptr ? (uint32_t)((const char*)e - buf) : end;
+                /* Values: pass over to the closing quote in one go,
+                 * noting a "<" or "&" on the way (checked at the quote). */
+                pos = valueRunEnd(buf, pos, end, next == 12 ? '"' : '\'');
+                if (pos < end && buf[pos] != (next == 12 ? '"' : '\'')) {
+                    r->mAttrValSuspect = TRUE;
+                    pos++;
+                }
             } else if (isNameRunClass(cls)) {
                 pos = nameRunEnd(buf, pos + 1, end); /* states 2, 4, 6, 8 */
             } else {
@@ -1349,6 +1372,7 @@ int processStartElement(RtXmlReader* r) {
             case 16:
                 r->mAttrValStart = cur + 1;
                 r->mLastChunk = FALSE;
+                r->mAttrValSuspect = FALSE;
                 break;
             case 13:
                 if (r->mAttrs.count > 0) {
@@ -1356,19 +1380,18 @@ int processStartElement(RtXmlReader* r) {
                     a->valueOff = r->mAttrValStart;
                     a->valueLen = cur - r->mAttrValStart;
                 }
-                {
+                if (r->mAttrValSuspect) {
                     /* Every value is checked here, read by a decoder or not:
                      * a "<" or an "&" that begins no reference makes the
                      * document no XML. */
                     const char* v = buf + mark + r->mAttrValStart;
                     const uint32_t n = cur - r->mAttrValStart;
-                    if (rtXmlRdHasByteBelowOr(v, n, 0, '<', '&')) {
-                        r->mPos = pos;
-                        int stat = checkAttrValue(r, v, n);
-                        if (stat < 0) {
-                            state = 0;
-                            return stat;
-                        }
+                    r->mAttrValSuspect = FALSE;
+                    r->mPos = pos;
+                    int stat = checkAttrValue(r, v, n);
+                    if (stat < 0) {
+                        state = 0;
+                        return stat;
                     }
                 }
                 break;
@@ -2043,6 +2066,7 @@ void initDocument(RtXmlReader* r) {
     r->mRsqbRun = 0;
     r->mRsqbEnd = 0xFFFFFFFFu;
     r->mLead = 0;
+    r->mAttrValSuspect = FALSE;
     r->mXmlDecl = FALSE;
     r->mDtdSeen = FALSE;
     r->mAsciiOnly = FALSE;
@@ -2091,10 +2115,8 @@ RtXmlReader* rtXmlRdCreateXmlReader(RtxContext* pctxt) {
     stackInline(&r->mQNames, block->qNames, kInlineQNames);
     stackInline(&r->mQNameText, block->qNameText, kInlineQNameText);
     stackInline(&r->mNamespaces, block->namespaces, kInlineNamespaces);
-    r->mpNsBuckets = block->buckets;
+    r->mpNsBuckets = block->buckets; /* emptied by initDocument */
     r->mNsBucketCount = kInlineBuckets;
-    for (uint32_t i = 0; i < kInlineBuckets; i++)
-        block->buckets[i] = -1;
     if (streamInput)
         r->mpInlineBuf = (char*)(block + 1);
     initDocument(r);

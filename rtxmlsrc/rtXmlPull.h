@@ -235,6 +235,7 @@ typedef struct RtXmlReader {
     int32_t mTagLevel;      /* level of the current start tag */
     int32_t mAttrStart[2];  /* attribute name in progress: qname, local start */
     uint32_t mAttrValStart; /* attribute value in progress: start offset */
+    OSBOOL mAttrValSuspect; /* it holds a "<" or "&": checked at its end */
     uint32_t mEndNameEnd;   /* end tag: name end offset; 0 = not yet */
     uint32_t mCharTextLen;  /* character data: text length before '<' */
     uint32_t mRefStart;     /* character data: offset of the '&' */
