@@ -54,7 +54,7 @@ enum {
 /* States of a processing instruction's target (mTokenStates[TS_PI], and
  * [TS_DECL] for the first token of a document), before the states of the
  * rest of the token (1 and 2 of kHeaderTransitions) take over. */
-enum { PT_START = 10, PT_FIRST = 11, PT_NAME = 12, PT_QUEST = 13 };
+enum { PT_FIRST = 10, PT_NAME = 11, PT_QUEST = 12 };
 
 /* Where a value read in collapse or list mode stands between its pieces
  * (mValueWs). */
@@ -293,9 +293,9 @@ void rebaseData(RtXmlReader* r, const char* oldBuf, uint32_t oldSize, uint32_t s
 bool markIsSoft(RtXmlReader* r) {
     switch (r->mMainState) {
     case MS_DECL: /* the target, and the XML declaration, are read whole */
-        return r->mTokenStates[TS_DECL] < PT_START && !r->mXmlDecl;
+        return r->mTokenStates[TS_DECL] < PT_FIRST && !r->mXmlDecl;
     case MS_PI:
-        return r->mTokenStates[TS_PI] < PT_START;
+        return r->mTokenStates[TS_PI] < PT_FIRST;
     case MS_COMMENT:
     case MS_DTD:
         return true;
@@ -498,14 +498,12 @@ bool equalsLit(const char* p, uint32_t n, const char* lit) {
  * no other prefix nor the default takes either name, and a prefix is not
  * undeclared by an empty name. */
 bool declarationAllowed(const char* prefix, uint32_t prefixLen, const char* uri, uint32_t uriLen) {
-    static const char kXmlName[] = "http://www.w3.org/XML/1998/namespace";
-    static const char kXmlnsName[] = "http://www.w3.org/2000/xmlns/";
-    const bool xmlName = equalsLit(uri, uriLen, kXmlName);
+    const bool xmlName = equalsLit(uri, uriLen, RTXML_XML_NS);
     if (prefixLen == 3 && memcmp(prefix, "xml", 3) == 0)
         return xmlName;
     if (prefixLen == 5 && memcmp(prefix, "xmlns", 5) == 0)
         return false;
-    return !xmlName && !equalsLit(uri, uriLen, kXmlnsName) && (prefixLen == 0 || uriLen > 0);
+    return !xmlName && !equalsLit(uri, uriLen, RTXML_XMLNS_NS) && (prefixLen == 0 || uriLen > 0);
 }
 
 /* Index of a namespace name (as XML reads it): special names first, then
@@ -926,9 +924,6 @@ inline bool isNameRunClass(int cls) {
     return ((kNameRun >> cls) & 1u) != 0;
 }
 
-/* The first index from p (below e) whose byte does not keep a name state
- * of the tag tables, or e: letters, digits, "-", "." and "_" do. (Names
- * are short: a byte loop costs less code than a vector one.) */
 /* The first index from p (below e) of the quote q, a "<" or an "&", or e:
  * the run of an attribute value that needs no look. */
 inline uint32_t valueRunEnd(const char* buf, uint32_t p, const uint32_t e, char q) {
@@ -948,6 +943,9 @@ inline uint32_t valueRunEnd(const char* buf, uint32_t p, const uint32_t e, char 
     return p;
 }
 
+/* The first index from p (below e) whose byte does not keep a name state
+ * of the tag tables, or e: letters, digits, "-", "." and "_" do. (Names
+ * are short: a byte loop costs less code than a vector one.) */
 inline uint32_t nameRunEnd(const char* buf, uint32_t p, const uint32_t e) {
     while (p < e && isNameRunClass(getSymbolIndex((uint8_t)buf[p])))
         p++;
@@ -1165,10 +1163,11 @@ int checkXmlDecl(RtXmlReader* r) {
 int readPITarget(RtXmlReader* r, int idx, bool atStart) {
     int32_t& st = r->mTokenStates[idx];
     if (st == 0) {
-        st = PT_START;
+        st = PT_FIRST;
         r->mXmlDecl = FALSE;
+        r->mPos++; /* the "?" of "<?", seen by the token choice */
     }
-    while (st >= PT_START) {
+    while (st >= PT_FIRST) {
         int b = curByte(r);
         if (b == XB_EOF)
             return RD_FAIL(r, XML_E_UNEXPEOF);
@@ -1181,11 +1180,6 @@ int readPITarget(RtXmlReader* r, int idx, bool atStart) {
                 break;
             st = 2; /* the ">" ends the token in the table */
             return 0;
-        }
-        if (st == PT_START) { /* the "?" of "<?" */
-            st = PT_FIRST;
-            r->mPos++;
-            continue;
         }
         if (st == PT_FIRST) {
             if (!nameStart)
@@ -1210,7 +1204,7 @@ int readPITarget(RtXmlReader* r, int idx, bool atStart) {
         r->mPos++;
         st = b == '?' ? PT_QUEST : 1;
     }
-    if (st < PT_START)
+    if (st < PT_FIRST)
         return 0;
     st = 0;
     return RD_INVSYMBOL(r);
@@ -1244,9 +1238,9 @@ int processComments(RtXmlReader* r) {
  * of another "<!" name is none). It is passed over whole. */
 int processDTD(RtXmlReader* r) {
     if (r->mTokenStates[TS_DTD] == 0) {
-        if (r->mLevel > 0 || r->mDtdSeen)
+        if (r->mDtdClosed)
             return RD_INVSYMBOL(r);
-        r->mDtdSeen = TRUE;
+        r->mDtdClosed = TRUE;
     }
     int stat = passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false, 0);
     /* The name after "<!", while the token is still in the buffer (always,
@@ -1286,6 +1280,7 @@ int processStartElement(RtXmlReader* r) {
         r->mTokenMark = (int32_t)r->mPos;
         r->mLocalNameOff = 0;
         r->mAttrs.count = 0;
+        r->mDtdClosed = TRUE; /* the document element has begun */
     }
     /* The cursor and the state stay in locals while the loop runs; mPos
      * and the state are stored back before anything that reads them. */
@@ -1571,10 +1566,6 @@ int charsReference(RtXmlReader* r, int32_t& st, int prevState) {
     return 2;
 }
 
-/* A fresh chunk that is only blanks (no carriage return) up to a tag, such
- * as the indentation between elements: sets the chunk the loop of
- * processCharacters would set (the blanks, or in collapse mode nothing at
- * the "<"), in one step. False when the chunk is of another form. */
 /* Notes the "]" that end the text bytes buf[from..to) (to > from) just
  * read: mRsqbRun counts the "]" that end at index mRsqbEnd, so a ">" at
  * that index would make "]]>", which text may not hold. Only text that
@@ -1589,6 +1580,10 @@ inline void noteRsqbRun(RtXmlReader* r, const char* buf, uint32_t from, uint32_t
     r->mRsqbEnd = to;
 }
 
+/* A fresh chunk that is only blanks (no carriage return) up to a tag, such
+ * as the indentation between elements: sets the chunk the loop of
+ * processCharacters would set (the blanks, or in collapse mode nothing at
+ * the "<"), in one step. False when the chunk is of another form. */
 bool blanksBeforeTag(RtXmlReader* r) {
     const char* buf = r->mpBuf;
     const uint32_t start = r->mPos;
@@ -2068,7 +2063,7 @@ void initDocument(RtXmlReader* r) {
     r->mLead = 0;
     r->mAttrValSuspect = FALSE;
     r->mXmlDecl = FALSE;
-    r->mDtdSeen = FALSE;
+    r->mDtdClosed = FALSE;
     r->mAsciiOnly = FALSE;
     r->mCDataAllowed = FALSE;
     r->mEndQuiet = FALSE;
@@ -2316,21 +2311,6 @@ int rtXmlRdSkipCurrentLevel(RtXmlReader* pReader) {
 }
 
 namespace {
-/* The last event is a processing instruction proper: not a document type
- * declaration (which the reader also reports as XMLRD_PI) and not named
- * "xml" (an XML declaration, allowed only at the start). */
-bool isProcessingInstruction(RtXmlReader* r) {
-    if (r->mTokenMark < 0 || (uint32_t)r->mTokenMark + 2 > r->mPos)
-        return false;
-    const char* t = r->mpBuf + r->mTokenMark;
-    uint32_t n = r->mPos - (uint32_t)r->mTokenMark;
-    if (t[0] != '<' || t[1] != '?')
-        return false;
-    return !(n > 5 && memcmp(t + 2, "xml", 3) == 0 && (isXmlWs((uint8_t)t[5]) || t[5] == '?'));
-}
-} // namespace
-
-namespace {
 /* Stream input from a memory stream that holds no more bytes: its end
  * needs no read. */
 bool memoryStreamDrained(RtXmlReader* r) {
@@ -2391,8 +2371,11 @@ int rtXmlRdReadToEnd(RtXmlReader* pReader) {
             r->mLastError = lastError;
             return 0;
         }
-        if (stat == XMLRD_COMMENT || (stat == XMLRD_CHARACTERS && r->mLevel == 0) ||
-            (stat == XMLRD_PI && isProcessingInstruction(r)))
+        /* A document type declaration or an XML declaration here has
+         * failed its own token already: a PI event is a processing
+         * instruction. */
+        if (stat == XMLRD_COMMENT || stat == XMLRD_PI ||
+            (stat == XMLRD_CHARACTERS && r->mLevel == 0))
             continue;
         return stepFailed(r, RD_INVSYMBOL(r));
     }
@@ -2577,6 +2560,28 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
                          const char* uri, uint32_t uriLen) {
     RtxContext* pctxt = ctxtOf(pReader);
     RtXmlReader* r = pReader;
+    /* The namespace name is the value as XML reads it: references
+     * replaced, each literal tab, line end or CR LF pair one space, and
+     * nothing trimmed ("urn:x " is not "urn:x"). It is judged and indexed
+     * before the declaration takes a place in scope. */
+    char* read = nullptr;
+    if (nsNameNeedsReading(uri, uriLen)) {
+        int n = readNamespaceName(r, uri, uriLen, &read);
+        if (n < 0)
+            return n;
+        uri = read;
+        uriLen = (uint32_t)n;
+    }
+    const bool allowed = declarationAllowed(prefix, prefixLen, uri, uriLen);
+    const char* pURI = nullptr; /* a row of the table, not the name read */
+    const int16_t nsIndex = allowed ? uriIndex(r, prefixLen == 0, uri, uriLen, &pURI) : 0;
+    if (read != nullptr)
+        rtxMemHeapFreePtr(pctxt, read);
+    if (!allowed) {
+        rtxErrAddStrnParm(pctxt, prefixLen > 0 ? prefix : "xmlns",
+                          prefixLen > 0 ? (int)prefixLen : 5);
+        return RD_FAIL(r, RTERR_INVATTR);
+    }
     if (r->mpNsBuckets == nullptr || r->mNamespaces.count + 1 > r->mNsBucketCount) {
         uint32_t nb = r->mNsBucketCount < 16 ? 16 : r->mNsBucketCount * 2;
         if (rehashNamespaces(r, nb) < 0)
@@ -2608,34 +2613,8 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
         memcpy(copy, prefix, prefixLen);
         e->pPrefix = copy;
     }
-    /* The namespace name is the value as XML reads it: references
-     * replaced, each literal tab, line end or CR LF pair one space, and
-     * nothing trimmed ("urn:x " is not "urn:x"). */
-    char* read = nullptr;
-    if (nsNameNeedsReading(uri, uriLen)) {
-        int n = readNamespaceName(r, uri, uriLen, &read);
-        if (n < 0) {
-            if (e->pPrefix != e->prefixBuf)
-                rtxMemHeapFreePtr(pctxt, (void*)e->pPrefix);
-            r->mNamespaces.count--;
-            return n;
-        }
-        uri = read;
-        uriLen = (uint32_t)n;
-    }
-    if (!declarationAllowed(prefix, prefixLen, uri, uriLen)) {
-        if (read != nullptr)
-            rtxMemHeapFreePtr(pctxt, read);
-        if (e->pPrefix != e->prefixBuf)
-            rtxMemHeapFreePtr(pctxt, (void*)e->pPrefix);
-        r->mNamespaces.count--;
-        rtxErrAddStrnParm(pctxt, prefixLen > 0 ? prefix : "xmlns",
-                          prefixLen > 0 ? (int)prefixLen : 5);
-        return RD_FAIL(r, RTERR_INVATTR);
-    }
-    e->nsIndex = uriIndex(r, prefixLen == 0, uri, uriLen, &e->pURI);
-    if (read != nullptr)
-        rtxMemHeapFreePtr(pctxt, read);
+    e->nsIndex = nsIndex;
+    e->pURI = pURI;
     uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
     e->bucketNext = r->mpNsBuckets[h];
     r->mpNsBuckets[h] = (int32_t)(r->mNamespaces.count - 1);

@@ -252,7 +252,8 @@ typedef struct RtXmlReader {
     uint32_t mRsqbRun, mRsqbEnd;
     uint32_t mLead;          /* before the first markup: byte-order mark bytes; 4 a blank */
     OSBOOL mXmlDecl;         /* the token is the XML declaration (checked at its end) */
-    OSBOOL mDtdSeen;         /* the document type declaration has been read */
+    OSBOOL mDtdClosed;       /* no document type declaration may come: one came, or the
+                              * document element began */
     OSBOOL mAsciiOnly;       /* declared US-ASCII: a byte of 0x80 or above is refused */
     OSBOOL mCDataAllowed;    /* CDATA sections pass where text is not expected */
     OSBOOL mEndQuiet;        /* the end of the input is expected: no error entry for it */

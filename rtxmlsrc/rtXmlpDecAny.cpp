@@ -174,8 +174,8 @@ static bool rawPIWellFormed(const char* p, const char* end) {
  * out as written where namespaces ask more than the reader: processing
  * instructions without a colon in their targets. Tags (with their quoted
  * values), comments, processing instructions and CDATA sections are passed
- * over to their ends; a "<!" declaration, which the reader refuses inside
- * content, is refused here too. */
+ * over to their ends (the reader has refused any other "<!" inside
+ * content). */
 static bool rawMarkupWellFormed(const char* p, size_t n) {
     const char* end = p + n;
     auto startsWith = [&](const char* q, const char* text) {
@@ -198,8 +198,6 @@ static bool rawMarkupWellFormed(const char* p, size_t n) {
             q = skipPast(q + 4, "-->");
         } else if (startsWith(q, "<![CDATA[")) {
             q = skipPast(q + 9, "]]>");
-        } else if (startsWith(q, "<!")) {
-            return false;
         } else if (startsWith(q, "<?")) {
             if (!rawPIWellFormed(q, end))
                 return false;
