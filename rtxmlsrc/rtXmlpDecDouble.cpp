@@ -132,18 +132,13 @@ static int finishDouble(DoubleState* st, OSBOOL single, double* pValue) {
     const char* text = rtXmlpTextBufCStr(&st->mantissa);
     if (text == nullptr)
         return RTERR_NOMEM;
-    double value = rtXmlpStrToDouble(text);
+    /* A float is rounded once, from the text straight to the nearest float
+     * (ties to even): rounding to a double first and then to a float may
+     * take a value just past the midpoint between two floats back to the
+     * lower one. The double then holds that float exactly. */
+    double value = single ? (double)rtXmlpStrToFloat(text) : rtXmlpStrToDouble(text);
     if (std::isinf(value))
         return RTERR_TOOBIG;
-    if (single) {
-        /* Both the float nearest the text and the float of the double (what
-         * the encoder writes) must be finite: just below the midpoint
-         * between the largest float and 2^128 the double may round up to
-         * that midpoint, which the float conversion takes to infinity. */
-        static locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-        if (std::isinf(strtof_l(text, nullptr, cLocale)) || std::isinf((float)value))
-            return RTERR_TOOBIG;
-    }
     *pValue = st->negative ? -value : value;
     return 0;
 }

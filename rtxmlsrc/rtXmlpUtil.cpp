@@ -251,7 +251,15 @@ int rtXmlpReadValue(RtxContext* pctxt, RtXmlpChunkFunc func, void* state, OSBOOL
     return 0;
 }
 
+static locale_t cLocale() {
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return loc;
+}
+
 double rtXmlpStrToDouble(const char* text) {
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    return strtod_l(text, nullptr, cLocale);
+    return strtod_l(text, nullptr, cLocale());
+}
+
+float rtXmlpStrToFloat(const char* text) {
+    return strtof_l(text, nullptr, cLocale());
 }

@@ -99,6 +99,9 @@ inline bool rtXmlpIsDigit(char c) {
  * digits with an optional ".", optional "e" exponent) in the C locale. */
 double rtXmlpStrToDouble(const char* text);
 
+/* The same text rounded once, straight to the nearest float. */
+float rtXmlpStrToFloat(const char* text);
+
 /* Integer worker shared by the integer decoders: decodes the current
  * value (white space collapsed) as an optional sign ("-" only when
  * isSigned) and decimal digits whose magnitude is at most max (max + 1

@@ -4,8 +4,11 @@
  * and value, and a failure must be the newest recorded error. */
 #include "pullTestUtil.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
+#include <deque>
 #include <functional>
 
 namespace {
@@ -259,30 +262,123 @@ TEST(PullDecTyped, Double) {
     });
 }
 
-/* xsd:float is held in a double: the double decoder's form, and a
- * finite value that would be infinity as a float is refused, not
- * narrowed to INF. */
+/* xsd:float is held in a double that holds the float nearest the text:
+ * the double decoder's form, and a finite value that would be infinity as
+ * a float is refused, not narrowed to INF. */
 TEST(PullDecTyped, Float) {
     runTable({
-        {"float max", kFloat, "3.4028235e38", 0, realOf(3.4028235e38)},
-        {"rounds to float max", kFloat, "3.40282356e38", 0, realOf(3.40282356e38)},
+        {"float max", kFloat, "3.4028235e38", 0, realOf(FLT_MAX)},
+        {"rounds to float max", kFloat, "3.40282356e38", 0, realOf(FLT_MAX)},
         {"rounds to infinity", kFloat, "3.4028236e38", RTERR_TOOBIG, "0"},
         {"1e308", kFloat, "1e308", RTERR_TOOBIG, "0"},
-        /* 2^128 - 2^103 - 1: the nearest float is the largest one, but the
-         * double is the midpoint, whose float is infinity */
-        {"double rounds to the midpoint", kFloat, "340282356779733661637539395458142568447",
+        /* 2^128 - 2^103 - 1: the nearest float is the largest one, although
+         * the nearest double is the midpoint between it and 2^128 */
+        {"just below the midpoint to infinity", kFloat, "340282356779733661637539395458142568447",
+         0, realOf(FLT_MAX)},
+        {"the midpoint to infinity", kFloat, "340282356779733661637539395458142568448",
          RTERR_TOOBIG, "0"},
         {"-1e39", kFloat, "-1e39", RTERR_TOOBIG, "0"},
         {"1e400", kFloat, "1e400", RTERR_TOOBIG, "0"},
-        {"tiny", kFloat, "1e-50", 0, realOf(1e-50)},
+        {"tiny", kFloat, "1e-40", 0, realOf(1e-40f)},
+        {"below the smallest float", kFloat, "1e-50", 0, "0"},
         {"INF", kFloat, "INF", 0, "inf"},
         {"-INF", kFloat, "-INF", 0, "-inf"},
         {"NaN", kFloat, "NaN", 0, "nan"},
         {"1.5", kFloat, "1.5", 0, "1.5"},
+        {"0.1 is the float's", kFloat, "0.1", 0, realOf(0.1f)},
         {"1e", kFloat, "1e", RTERR_INVCHAR, "0"},
         {"lone point", kFloat, ".", RTERR_INVCHAR, "0"},
         {"empty", kFloat, "", RTERR_INVFORMAT, "0"},
     });
+}
+
+/* The exact decimal text of a double (every double has a finite one). */
+std::string exactText(double v) {
+    char b[1200];
+    snprintf(b, sizeof(b), "%.1100f", v);
+    std::string t = b;
+    t.erase(t.find_last_not_of('0') + 1);
+    if (t.back() == '.')
+        t.pop_back();
+    return t;
+}
+
+/* t (digits with an optional point, positive) made smaller by one unit of
+ * its last digit, then followed by many nines: a text just below t. */
+std::string justBelow(std::string t) {
+    size_t i = t.size();
+    while (i-- > 0) {
+        if (t[i] == '.')
+            continue;
+        if (t[i] != '0') {
+            t[i]--;
+            break;
+        }
+        t[i] = '9';
+    }
+    if (t.find('.') == std::string::npos)
+        t += '.';
+    return t + std::string(30, '9');
+}
+
+std::string justAbove(std::string t) {
+    if (t.find('.') == std::string::npos)
+        t += '.';
+    return t + std::string(30, '0') + "1";
+}
+
+/* A float is rounded once, from the text to the nearest float, ties to
+ * even. The texts stand at, just below and just above the midpoint
+ * between a float and the next one up. Those beside it are so close that
+ * the nearest double is the midpoint itself, so that rounding through a
+ * double would give the even one of the two on both sides. The expected
+ * values come from float arithmetic, not from a reading of the text. */
+TEST(PullDecTyped, FloatRoundedOnceAtMidpoints) {
+    const float floats[] = {1.0f,
+                            1.0000001f, /* odd last bit */
+                            1.5f,
+                            0.1f,
+                            3.0f,
+                            9.085892e18f,
+                            1.17549435e-38f, /* the smallest normal float */
+                            8.5e-39f,        /* subnormal */
+                            16777216.0f,     /* 2^24: the step grows from here */
+                            FLT_MAX / 2,
+                            std::nextafter(FLT_MAX, 0.0f)};
+    std::vector<Case> cases;
+    std::deque<std::string> ids, texts; /* kept alive, in place, for the cases */
+    for (float f : floats) {
+        const float up = std::nextafter(f, FLT_MAX);
+        const double mid = ((double)f + (double)up) / 2; /* exact in a double */
+        uint32_t bits;
+        memcpy(&bits, &f, sizeof(bits));
+        const float even = (bits & 1) == 0 ? f : up;
+        const std::string m = exactText(mid);
+        struct {
+            const char* where;
+            std::string text;
+            float want;
+        } rows[] = {{"at", m, even},
+                    {"below", justBelow(m), f},
+                    {"above", justAbove(m), up},
+                    {"the float itself", exactText(f), f}};
+        for (auto& row : rows) {
+            ids.push_back(realOf(f) + " " + row.where);
+            texts.push_back(row.text);
+            cases.push_back(
+                {ids.back().c_str(), kFloat, texts.back().c_str(), 0, realOf(row.want)});
+            ids.push_back(ids.back() + ", negative");
+            texts.push_back("-" + row.text);
+            cases.push_back(
+                {ids.back().c_str(), kFloat, texts.back().c_str(), 0, realOf(-row.want)});
+        }
+    }
+    /* the two: past the midpoint, so the float above */
+    cases.push_back(
+        {"1 + 2^-24 and a little", kFloat, "1.00000005960464477550", 0, realOf(1.0000001f)});
+    cases.push_back(
+        {"9085892126574641151", kFloat, "9085892126574641151", 0, realOf(9.085892e18f)});
+    runTable(cases);
 }
 
 TEST(PullDecTyped, Integers) {
