@@ -18,6 +18,7 @@
  * - a tokenizer failure is sticky (mFailed) until the reader is reset. */
 #include "rtXmlPull.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -430,6 +431,21 @@ inline const char* nsPrefix(const RtXmlReaderNamespace* e) {
     return e->prefixLen <= sizeof(e->prefixBuf) ? e->prefixBuf : e->pPrefix;
 }
 
+/* The newest declaration in scope of a prefix (length 0: the default
+ * namespace; never xml), or null. */
+RtXmlReaderNamespace* findNamespace(RtXmlReader* r, const char* prefix, uint32_t prefixLen) {
+    if (r->mpNsBuckets == nullptr || r->mNamespaces.count == 0)
+        return nullptr;
+    uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
+    for (int32_t i = r->mpNsBuckets[h]; i >= 0;) {
+        RtXmlReaderNamespace* e = nsAt(r, (uint32_t)i);
+        if (e->prefixLen == prefixLen && memcmp(nsPrefix(e), prefix, prefixLen) == 0)
+            return e;
+        i = e->bucketNext;
+    }
+    return nullptr;
+}
+
 /* The reader's record is followed, in the same heap block, by the first
  * storage of its stacks and hash, and for stream input by its first
  * pre-read buffer, so that a reader reading a small document makes one heap
@@ -439,6 +455,7 @@ const uint32_t kInlineQNames = 16;
 const uint32_t kInlineNamespaces = 8;
 const uint32_t kInlineBuckets = 16; /* a power of two, >= kInlineNamespaces */
 const uint32_t kInlineQNameText = 256;
+const uint32_t kInlineNsText = 256;
 
 struct ReaderBlock {
     RtXmlReader reader;
@@ -447,6 +464,7 @@ struct ReaderBlock {
     RtXmlReaderNamespace namespaces[kInlineNamespaces];
     int32_t buckets[kInlineBuckets];
     char qNameText[kInlineQNameText];
+    char nsText[kInlineNsText];
     /* then, for stream input, kFirstBufSize bytes of pre-read buffer */
 };
 
@@ -924,6 +942,16 @@ inline bool isNameRunClass(int cls) {
     return ((kNameRun >> cls) & 1u) != 0;
 }
 
+/* The classes of a name's first byte, and of every byte of a name (with
+ * a colon anywhere: processing-instruction targets and the names of a
+ * document type declaration). */
+inline bool isNameStartClass(int cls) {
+    return cls == XC_LETTER || cls == XC_UNDER || cls == XC_COLON;
+}
+inline bool isNameClass(int cls) {
+    return isNameStartClass(cls) || cls == XC_DIGIT || cls == XC_MINUS || cls == XC_DOT;
+}
+
 /* The first index from p (below e) of the quote q, a "<" or an "&", or e:
  * the run of an attribute value that needs no look. */
 inline uint32_t valueRunEnd(const char* buf, uint32_t p, const uint32_t e, char q) {
@@ -1174,7 +1202,6 @@ int readPITarget(RtXmlReader* r, int idx, bool atStart) {
         if (b == XB_ERR)
             return r->mLastError;
         const int cls = getSymbolIndex(b);
-        const bool nameStart = cls == XC_LETTER || cls == XC_UNDER || cls == XC_COLON;
         if (st == PT_QUEST) {
             if (b != '>')
                 break;
@@ -1182,13 +1209,13 @@ int readPITarget(RtXmlReader* r, int idx, bool atStart) {
             return 0;
         }
         if (st == PT_FIRST) {
-            if (!nameStart)
+            if (!isNameStartClass(cls))
                 break;
             st = PT_NAME;
             r->mPos++;
             continue;
         }
-        if (nameStart || cls == XC_DIGIT || cls == XC_MINUS || cls == XC_DOT) {
+        if (isNameClass(cls)) {
             r->mPos++;
             continue;
         }
@@ -1234,22 +1261,220 @@ int processPI(RtXmlReader* r) {
 int processComments(RtXmlReader* r) {
     return passOver(r, TS_COMMENT, kCommentTransitions, XMLRD_COMMENT, true, true, '-');
 }
+/* ---- document type declaration ----------------------------------------- */
+
+/* States of the document type declaration's reader (mTokenStates[TS_DTD]),
+ * entered at the first letter after "<!". The declaration is read as XML
+ * writes it: "DOCTYPE", blanks, the root element's name, optionally blanks
+ * and a SYSTEM or PUBLIC identifier with its literals, optionally an
+ * internal subset in brackets, then ">". The subset holds only blanks,
+ * parameter-entity references, comments, processing instructions and the
+ * four markup declarations, of which only the keyword, the literals and
+ * the end are read: their content declares nothing the reader uses. */
+enum {
+    DT_KEYWORD = 1,   /* "DOCTYPE" */
+    DT_BEFORE_NAME,   /* blanks before the root element's name */
+    DT_NAME,          /* in the name */
+    DT_AFTER_NAME,    /* blanks after it */
+    DT_ID_KEYWORD,    /* "SYSTEM" or "PUBLIC" */
+    DT_BEFORE_SYSTEM, /* blanks before the system literal */
+    DT_SYSTEM,        /* in it */
+    DT_BEFORE_PUBID,  /* blanks before the public identifier's literal */
+    DT_PUBID,         /* in it */
+    DT_AFTER_PUBID,   /* a blank must follow it */
+    DT_AFTER_ID,      /* blanks after the identifier */
+    DT_SUBSET,        /* in the internal subset, between its items */
+    DT_PE_FIRST,      /* after "%" */
+    DT_PE_NAME,       /* in the parameter entity's name, up to ";" */
+    DT_LT,            /* after "<" */
+    DT_EXCL,          /* after "<!" */
+    DT_COMMENT_OPEN,  /* after "<!-" */
+    DT_COMMENT,       /* in a comment */
+    DT_COMMENT_DASH,  /* after "-" in it */
+    DT_COMMENT_END,   /* after "--": only ">" */
+    DT_DECL_KEYWORD,  /* ELEMENT, ATTLIST, ENTITY or NOTATION */
+    DT_DECL,          /* in a markup declaration */
+    DT_DECL_LITERAL,  /* in one of its literals */
+    DT_PI_FIRST,      /* after "<?" */
+    DT_PI_TARGET,     /* in the target */
+    DT_PI,            /* in the rest */
+    DT_PI_QUEST,      /* after "?" in it */
+    DT_AFTER_SUBSET   /* blanks after "]" */
+};
+
+/* A public identifier's character other than the quote (letters, digits,
+ * blanks other than tab, and -'()+,./:=?;!*#@$_%). */
+inline bool isPubidChar(int b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == ' ' ||
+           b == '\r' || b == '\n' || (b != 0 && strchr("-'()+,./:=?;!*#@$_%", b));
+}
+
+inline void wordStart(RtXmlReader* r) {
+    r->mDtdWordLen = 0;
+}
+inline void wordAdd(RtXmlReader* r, int b) {
+    if (r->mDtdWordLen < sizeof(r->mDtdWord))
+        r->mDtdWord[r->mDtdWordLen] = (char)b;
+    if (r->mDtdWordLen < 255)
+        r->mDtdWordLen++;
+}
+inline bool wordIs(const RtXmlReader* r, const char* lit) {
+    return equalsLit(r->mDtdWord, r->mDtdWordLen, lit);
+}
+
+/* The next state of the declaration's reader at byte b: a state, -1 at the
+ * final ">" (not consumed), 0 where b is not allowed. */
+int dtdStep(RtXmlReader* r, int st, int b) {
+    const int cls = getSymbolIndex(b);
+    const bool blank = cls == XC_WS;
+    switch (st) {
+    case DT_KEYWORD:
+        if (cls == XC_LETTER) {
+            wordAdd(r, b);
+            return st;
+        }
+        return blank && wordIs(r, "DOCTYPE") ? DT_BEFORE_NAME : 0;
+    case DT_BEFORE_NAME:
+        return blank ? st : isNameStartClass(cls) ? DT_NAME : 0;
+    case DT_NAME:
+        return isNameClass(cls) ? st
+               : blank          ? DT_AFTER_NAME
+               : b == '['       ? DT_SUBSET
+               : b == '>'       ? -1
+                                : 0;
+    case DT_AFTER_NAME:
+        if (cls == XC_LETTER) {
+            wordStart(r);
+            wordAdd(r, b);
+            return DT_ID_KEYWORD;
+        }
+        return blank ? st : b == '[' ? DT_SUBSET : b == '>' ? -1 : 0;
+    case DT_ID_KEYWORD:
+        if (cls == XC_LETTER) {
+            wordAdd(r, b);
+            return st;
+        }
+        if (!blank)
+            return 0;
+        return wordIs(r, "SYSTEM") ? DT_BEFORE_SYSTEM : wordIs(r, "PUBLIC") ? DT_BEFORE_PUBID : 0;
+    case DT_BEFORE_SYSTEM:
+    case DT_BEFORE_PUBID:
+        if (b == '"' || b == '\'') {
+            r->mDtdQuote = (char)b;
+            return st == DT_BEFORE_SYSTEM ? DT_SYSTEM : DT_PUBID;
+        }
+        return blank ? st : 0;
+    case DT_SYSTEM:
+        return b == r->mDtdQuote ? DT_AFTER_ID : st;
+    case DT_PUBID:
+        return b == r->mDtdQuote ? DT_AFTER_PUBID : isPubidChar(b) ? st : 0;
+    case DT_AFTER_PUBID:
+        return blank ? DT_BEFORE_SYSTEM : 0;
+    case DT_AFTER_ID:
+        return blank ? st : b == '[' ? DT_SUBSET : b == '>' ? -1 : 0;
+    case DT_SUBSET:
+        return blank      ? st
+               : b == '%' ? DT_PE_FIRST
+               : b == '<' ? DT_LT
+               : b == ']' ? DT_AFTER_SUBSET
+                          : 0;
+    case DT_PE_FIRST:
+        return isNameStartClass(cls) ? DT_PE_NAME : 0;
+    case DT_PE_NAME:
+        return isNameClass(cls) ? st : b == ';' ? DT_SUBSET : 0;
+    case DT_LT:
+        return b == '!' ? DT_EXCL : b == '?' ? DT_PI_FIRST : 0;
+    case DT_EXCL:
+        if (cls == XC_LETTER) {
+            wordStart(r);
+            wordAdd(r, b);
+            return DT_DECL_KEYWORD;
+        }
+        return b == '-' ? DT_COMMENT_OPEN : 0;
+    case DT_COMMENT_OPEN:
+        return b == '-' ? DT_COMMENT : 0;
+    case DT_COMMENT:
+        return b == '-' ? DT_COMMENT_DASH : st;
+    case DT_COMMENT_DASH:
+        return b == '-' ? DT_COMMENT_END : DT_COMMENT;
+    case DT_COMMENT_END:
+        return b == '>' ? DT_SUBSET : 0;
+    case DT_DECL_KEYWORD:
+        if (cls == XC_LETTER) {
+            wordAdd(r, b);
+            return st;
+        }
+        return blank && (wordIs(r, "ELEMENT") || wordIs(r, "ATTLIST") || wordIs(r, "ENTITY") ||
+                         wordIs(r, "NOTATION"))
+                   ? DT_DECL
+                   : 0;
+    case DT_DECL:
+        if (b == '"' || b == '\'') {
+            r->mDtdQuote = (char)b;
+            return DT_DECL_LITERAL;
+        }
+        return b == '>' ? DT_SUBSET : st;
+    case DT_DECL_LITERAL:
+        return b == r->mDtdQuote ? DT_DECL : st;
+    case DT_PI_FIRST:
+        if (!isNameStartClass(cls))
+            return 0;
+        wordStart(r);
+        wordAdd(r, b);
+        return DT_PI_TARGET;
+    case DT_PI_TARGET:
+        if (isNameClass(cls)) {
+            wordAdd(r, b);
+            return st;
+        }
+        if ((!blank && b != '?') || (r->mDtdWordLen == 3 && equalsNoCase(r->mDtdWord, 3, "XML")))
+            return 0; /* xml in any letter case is the XML declaration's */
+        return blank ? DT_PI : DT_PI_QUEST;
+    case DT_PI:
+        return b == '?' ? DT_PI_QUEST : st;
+    case DT_PI_QUEST:
+        return b == '>' ? DT_SUBSET : b == '?' ? st : DT_PI;
+    case DT_AFTER_SUBSET:
+        return blank ? st : b == '>' ? -1 : 0;
+    default:
+        return 0;
+    }
+}
+
 /* A document type declaration: one, before the document element (markup
- * of another "<!" name is none). It is passed over whole. */
+ * of another "<!" name is none). Its event is a processing instruction's;
+ * nothing of it is handed out. */
 int processDTD(RtXmlReader* r) {
-    if (r->mTokenStates[TS_DTD] == 0) {
+    int32_t& st = r->mTokenStates[TS_DTD];
+    if (st == 0) {
         if (r->mDtdClosed)
             return RD_INVSYMBOL(r);
         r->mDtdClosed = TRUE;
+        st = DT_KEYWORD;
+        r->mTokenMark = (int32_t)r->mPos;
+        wordStart(r);
     }
-    int stat = passOver(r, TS_DTD, kDtdTransitions, XMLRD_PI, true, false, 0);
-    /* The name after "<!", while the token is still in the buffer (always,
-     * in buffer input). */
-    if (stat == 0 && r->mTokenMark >= 0 &&
-        (r->mPos - (uint32_t)r->mTokenMark < 8 ||
-         memcmp(r->mpBuf + r->mTokenMark, "DOCTYPE", 7) != 0))
-        return RD_INVSYMBOL(r);
-    return stat;
+    if (eventPending(r))
+        return 1;
+    for (;;) {
+        int b = curByte(r);
+        if (b == XB_EOF) /* the input ended inside the declaration */
+            return RD_FAIL(r, XML_E_UNEXPEOF);
+        if (b == XB_ERR)
+            return r->mLastError;
+        const int next = dtdStep(r, st, b);
+        if (next == 0) {
+            st = 0;
+            return RD_INVSYMBOL(r);
+        }
+        r->mPos++;
+        if (next < 0) {
+            st = 0;
+            setEvent(r, XMLRD_PI, 0);
+            return 0;
+        }
+        st = next;
+    }
 }
 
 /* ---- start tag -------------------------------------------------------- */
@@ -2043,6 +2268,7 @@ void initDocument(RtXmlReader* r) {
     r->mQNames.count = 0;
     r->mQNameText.count = 0;
     r->mNamespaces.count = 0;
+    r->mNsText.count = 0;
     if (r->mpNsBuckets != nullptr)
         for (uint32_t i = 0; i < r->mNsBucketCount; i++)
             r->mpNsBuckets[i] = -1;
@@ -2104,11 +2330,13 @@ RtXmlReader* rtXmlRdCreateXmlReader(RtxContext* pctxt) {
     rtXmlRdStackInit(&r->mAttrs, sizeof(RtXmlReaderAttr));
     rtXmlRdStackInit(&r->mQNames, sizeof(RtXmlStrFrag));
     rtXmlRdStackInit(&r->mQNameText, 1);
+    rtXmlRdStackInit(&r->mNsText, 1);
     rtXmlRdStackInit(&r->mNamespaces, sizeof(RtXmlReaderNamespace));
     rtXmlRdStackInit(&r->mMarks, sizeof(RtXmlReaderMark));
     stackInline(&r->mAttrs, block->attrs, kInlineAttrs);
     stackInline(&r->mQNames, block->qNames, kInlineQNames);
     stackInline(&r->mQNameText, block->qNameText, kInlineQNameText);
+    stackInline(&r->mNsText, block->nsText, kInlineNsText);
     stackInline(&r->mNamespaces, block->namespaces, kInlineNamespaces);
     r->mpNsBuckets = block->buckets; /* emptied by initDocument */
     r->mNsBucketCount = kInlineBuckets;
@@ -2575,6 +2803,12 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
     const bool allowed = declarationAllowed(prefix, prefixLen, uri, uriLen);
     const char* pURI = nullptr; /* a row of the table, not the name read */
     const int16_t nsIndex = allowed ? uriIndex(r, prefixLen == 0, uri, uriLen, &pURI) : 0;
+    const uint32_t nameOff = r->mNsText.count;
+    const bool kept = allowed && rtXmlRdStackEnsureCapacity(pctxt, &r->mNsText, uriLen);
+    if (kept) {
+        memcpy((char*)r->mNsText.data + nameOff, uri, uriLen);
+        r->mNsText.count += uriLen;
+    }
     if (read != nullptr)
         rtxMemHeapFreePtr(pctxt, read);
     if (!allowed) {
@@ -2582,15 +2816,23 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
                           prefixLen > 0 ? (int)prefixLen : 5);
         return RD_FAIL(r, RTERR_INVATTR);
     }
+    if (!kept)
+        return RD_FAIL(r, RTERR_NOMEM);
     if (r->mpNsBuckets == nullptr || r->mNamespaces.count + 1 > r->mNsBucketCount) {
         uint32_t nb = r->mNsBucketCount < 16 ? 16 : r->mNsBucketCount * 2;
-        if (rehashNamespaces(r, nb) < 0)
+        if (rehashNamespaces(r, nb) < 0) {
+            r->mNsText.count = nameOff;
             return RD_FAIL(r, RTERR_NOMEM);
+        }
     }
     void* oldData = r->mNamespaces.data;
     RtXmlReaderNamespace* e = (RtXmlReaderNamespace*)rtXmlRdStackPushNew(pctxt, &r->mNamespaces);
-    if (e == nullptr)
+    if (e == nullptr) {
+        r->mNsText.count = nameOff;
         return RD_FAIL(r, RTERR_NOMEM);
+    }
+    e->nameOff = nameOff;
+    e->nameLen = uriLen;
     if (oldData != r->mNamespaces.data) {
         /* Short prefixes live inside the entries, which have moved. */
         for (uint32_t i = 0; i + 1 < r->mNamespaces.count; i++) {
@@ -2608,6 +2850,7 @@ int rtXmlRdPushNamespace(RtXmlReader* pReader, const char* prefix, uint32_t pref
         char* copy = (char*)rtxMemHeapAlloc(pctxt, prefixLen);
         if (copy == nullptr) {
             r->mNamespaces.count--;
+            r->mNsText.count = nameOff;
             return RD_FAIL(r, RTERR_NOMEM);
         }
         memcpy(copy, prefix, prefixLen);
@@ -2626,15 +2869,8 @@ int16_t rtXmlRdGetNamespaceIndex(RtXmlReader* pReader, const char* prefix, uint3
     RtXmlReader* r = pReader;
     if (prefixLen == 3 && memcmp(prefix, "xml", 3) == 0)
         return XMLRD_NS_XML;
-    if (r->mpNsBuckets != nullptr && r->mNamespaces.count > 0) {
-        uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
-        for (int32_t i = r->mpNsBuckets[h]; i >= 0;) {
-            RtXmlReaderNamespace* e = nsAt(r, (uint32_t)i);
-            if (e->prefixLen == prefixLen && memcmp(nsPrefix(e), prefix, prefixLen) == 0)
-                return e->nsIndex;
-            i = e->bucketNext;
-        }
-    }
+    if (const RtXmlReaderNamespace* e = findNamespace(r, prefix, prefixLen))
+        return e->nsIndex;
     return prefixLen == 0 ? XMLRD_NS_NONE : XMLRD_NS_UNKNOWN;
 }
 
@@ -2643,16 +2879,7 @@ OSBOOL rtXmlRdIsPrefixDeclared(RtXmlReader* pReader, const char* prefix, uint32_
     RtXmlReader* r = pReader;
     if (prefixLen == 3 && memcmp(prefix, "xml", 3) == 0)
         return TRUE;
-    if (r->mpNsBuckets == nullptr || r->mNamespaces.count == 0)
-        return FALSE;
-    uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
-    for (int32_t i = r->mpNsBuckets[h]; i >= 0;) {
-        RtXmlReaderNamespace* e = nsAt(r, (uint32_t)i);
-        if (e->prefixLen == prefixLen && memcmp(nsPrefix(e), prefix, prefixLen) == 0)
-            return TRUE;
-        i = e->bucketNext;
-    }
-    return FALSE;
+    return findNamespace(r, prefix, prefixLen) != nullptr ? TRUE : FALSE;
 }
 
 void rtXmlRdPopNamespaces(RtXmlReader* pReader) {
@@ -2666,6 +2893,7 @@ void rtXmlRdPopNamespaces(RtXmlReader* pReader) {
         r->mpNsBuckets[h] = e->bucketNext;
         if (e->prefixLen > sizeof(e->prefixBuf))
             rtxMemHeapFreePtr(r->mpCtxt, (void*)e->pPrefix);
+        r->mNsText.count = e->nameOff;
         r->mNamespaces.count--;
     }
 }
@@ -2674,16 +2902,97 @@ namespace {
 /* The prefix (length 0: the default namespace) is declared by an entry of
  * mNamespaces from index first on. */
 bool declaredOnTag(RtXmlReader* r, uint32_t first, const char* prefix, uint32_t prefixLen) {
-    if (r->mpNsBuckets == nullptr || r->mNamespaces.count <= first)
-        return false;
-    uint32_t h = hashPrefix(prefix, prefixLen) & (r->mNsBucketCount - 1);
-    for (int32_t i = r->mpNsBuckets[h]; i >= 0 && (uint32_t)i >= first;) {
-        RtXmlReaderNamespace* e = nsAt(r, (uint32_t)i);
-        if (e->prefixLen == prefixLen && memcmp(nsPrefix(e), prefix, prefixLen) == 0)
-            return true;
-        i = e->bucketNext;
+    const RtXmlReaderNamespace* e = findNamespace(r, prefix, prefixLen);
+    return e != nullptr && (uint32_t)(e - nsAt(r, 0)) >= first;
+}
+
+/* An attribute of the current start tag by its expanded name: its index,
+ * and its namespace: 0 none, 1 the xml one, 2 + k the declaration k of
+ * mNamespaces (two declarations may bind one name). Eight bytes, so that
+ * the keys of a tag with very many attributes weigh less than the
+ * attributes themselves. */
+struct AttrKey {
+    uint32_t attr;
+    uint32_t ns;
+};
+
+const char* keyNamespace(RtXmlReader* r, uint32_t ns, uint32_t* pLen) {
+    if (ns == 1) {
+        *pLen = (uint32_t)sizeof(RTXML_XML_NS) - 1;
+        return RTXML_XML_NS;
     }
-    return false;
+    const RtXmlReaderNamespace* e = nsAt(r, ns - 2);
+    *pLen = e->nameLen;
+    return (const char*)r->mNsText.data + e->nameOff;
+}
+
+int compareBytes(const char* a, uint32_t an, const char* b, uint32_t bn) {
+    int c = memcmp(a, b, an < bn ? an : bn);
+    return c != 0 ? c : an == bn ? 0 : an < bn ? -1 : 1;
+}
+
+/* Orders keys by local name, then namespace name (none first). */
+int compareKeys(RtXmlReader* r, const AttrKey& x, const AttrKey& y) {
+    const RtXmlReaderAttr* a = attrAt(r, x.attr);
+    const RtXmlReaderAttr* b = attrAt(r, y.attr);
+    int c = compareBytes(tokenPtr(r, a->localNameOff), a->localNameLen,
+                         tokenPtr(r, b->localNameOff), b->localNameLen);
+    if (c != 0 || x.ns == y.ns)
+        return c;
+    if (x.ns == 0 || y.ns == 0)
+        return x.ns == 0 ? -1 : 1;
+    uint32_t xl = 0, yl = 0;
+    const char* xn = keyNamespace(r, x.ns, &xl);
+    const char* yn = keyNamespace(r, y.ns, &yl);
+    return compareBytes(xn, xl, yn, yl);
+}
+
+/* Refuses (-203) a start tag with two attributes of one expanded name: the
+ * same qualified name, or two prefixes bound to one namespace name before
+ * one local name. Namespace declarations are not among them (a prefix
+ * declared twice is refused as it is pushed). The attributes are sorted by
+ * expanded name, so that a tag with many of them costs no more than their
+ * count times its logarithm, and names are compared only up to their
+ * lengths. Every prefix is declared by now. 0, -203 or -10 (recorded). */
+int checkUniqueAttrs(RtXmlReader* r) {
+    const uint32_t n = r->mAttrs.count;
+    if (n < 2)
+        return 0;
+    AttrKey inPlace[16];
+    AttrKey* keys = inPlace;
+    if (n > sizeof(inPlace) / sizeof(inPlace[0])) {
+        keys = (AttrKey*)rtxMemHeapAlloc(r->mpCtxt, n * (uint32_t)sizeof(AttrKey));
+        if (keys == nullptr)
+            return RD_FAIL(r, RTERR_NOMEM);
+    }
+    uint32_t m = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        const RtXmlReaderAttr* a = attrAt(r, i);
+        if (a->nsIndex == XMLRD_NS_XMLNS)
+            continue;
+        AttrKey& k = keys[m++];
+        k.attr = i;
+        k.ns = 0;
+        if (a->prefixLen == 0)
+            continue;
+        const char* prefix = tokenPtr(r, a->prefixOff);
+        if (a->prefixLen == 3 && memcmp(prefix, "xml", 3) == 0)
+            k.ns = 1;
+        else if (const RtXmlReaderNamespace* e = findNamespace(r, prefix, a->prefixLen))
+            k.ns = 2 + (uint32_t)(e - nsAt(r, 0));
+    }
+    bool twice = false;
+    if (m == 2) {
+        twice = compareKeys(r, keys[0], keys[1]) == 0;
+    } else if (m > 2) {
+        std::sort(keys, keys + m,
+                  [r](const AttrKey& x, const AttrKey& y) { return compareKeys(r, x, y) < 0; });
+        for (uint32_t i = 1; i < m && !twice; i++)
+            twice = compareKeys(r, keys[i - 1], keys[i]) == 0;
+    }
+    if (keys != inPlace)
+        rtxMemHeapFreePtr(r->mpCtxt, keys);
+    return twice ? RD_FAIL(r, XML_E_DUPLATTR) : 0;
 }
 } // namespace
 
@@ -2752,6 +3061,11 @@ int rtXmlRdProcessStartElement(RtXmlReader* pReader) {
                 return RD_FAIL(r, RTERR_INVATTR);
             }
         }
+    }
+    if (push) {
+        int stat = checkUniqueAttrs(r);
+        if (stat < 0)
+            return stat;
     }
     r->mNsPushed = TRUE;
     r->mElemNsIndex = rtXmlRdGetNamespaceIndex(r, tokenPtr(r, r->mPrefixOff), r->mPrefixLen);

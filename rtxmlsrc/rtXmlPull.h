@@ -129,6 +129,9 @@ typedef struct RtXmlReaderNamespace {
     int16_t nsIndex;  /* index the declaration resolved to */
     int32_t level;    /* level of the declaring element */
     const char* pURI; /* the URI table row that matched, or null */
+    /* The namespace name as XML reads it, on the reader's mNsText: two
+     * prefixes of one name make two attributes of one expanded name. */
+    uint32_t nameOff, nameLen;
     /* Private: the next older declaration in the same hash bucket, or -1;
      * lookups of a prefix stay constant-time however many are in scope. */
     int32_t bucketNext;
@@ -254,6 +257,9 @@ typedef struct RtXmlReader {
     OSBOOL mXmlDecl;         /* the token is the XML declaration (checked at its end) */
     OSBOOL mDtdClosed;       /* no document type declaration may come: one came, or the
                               * document element began */
+    char mDtdWord[9];        /* document type: the keyword or target in progress */
+    uint8_t mDtdWordLen;     /* its letters (counted on past the nine kept) */
+    char mDtdQuote;          /* document type: the quote of the literal in progress */
     OSBOOL mAsciiOnly;       /* declared US-ASCII: a byte of 0x80 or above is refused */
     OSBOOL mCDataAllowed;    /* CDATA sections pass where text is not expected */
     OSBOOL mEndQuiet;        /* the end of the input is expected: no error entry for it */
@@ -263,6 +269,8 @@ typedef struct RtXmlReader {
     /* Stream input: the bytes of the names on mQNames, end to end, so that
      * opening and closing an element costs no heap call. */
     RtXmlReaderStack mQNameText;
+    /* The namespace names of mNamespaces, end to end in the same order. */
+    RtXmlReaderStack mNsText;
     /* Mark pushes that found no memory and are not yet reset: they stand
      * on top of mMarks, so a rewind has nothing to return to and a reset
      * drops one of them first. */

@@ -136,27 +136,6 @@ static bool rawValueIs(const char* v, uint32_t n, const char* text) {
     return rawValueCompare(v, n, text, tn) == 0;
 }
 
-/* The namespace names reserved for the prefixes xml and xmlns. */
-static const char kXmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
-static const char kXmlnsNamespace[] = "http://www.w3.org/2000/xmlns/";
-
-/* An attribute by its expanded name: the namespace name as written (empty
- * for none) and the local name. */
-typedef struct RawAttrKey {
-    const char* ns;
-    uint32_t nsLen; /* UINT32_MAX: not yet measured (NUL-terminated) */
-    uint32_t nsId;  /* equal for names an XML processor reads alike */
-    const char* local;
-    uint32_t localLen;
-    uint32_t index; /* of the attribute in the tag */
-} RawAttrKey;
-
-/* Attributes sharing one namespace text, keys [start, end) once sorted by
- * that text's address. */
-typedef struct RawNsGroup {
-    uint32_t start, end;
-} RawNsGroup;
-
 /* True when the processing instruction at p (its "<?", before end) may go
  * out as written: the reader has read its target as a name other than
  * "xml", followed by a blank or "?>"; namespaces also forbid a colon in
@@ -297,111 +276,6 @@ static int useValuePrefix(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix,
     return (stat == 0) ? usePrefix(pctxt, fix, v + at, len) : stat;
 }
 
-/* Refuses a start tag with two attributes of one expanded name: the same
- * qualified name, or two prefixes bound to one namespace name before the
- * same local name. The reader does not look, and the copy goes out as
- * written. Namespace names are measured and compared once per declaration
- * (many attributes of one prefix share its text, which may be long), then
- * the attributes are sorted: a tag with many attributes costs neither the
- * square of their count nor their count times a long name. 0, -14
- * (recorded) or -10. */
-static int checkUniqueAttrs(RtxContext* pctxt, RtXmlReader* pReader) {
-    uint32_t n = pReader->mAttrs.count;
-    if (n < 2)
-        return 0;
-    RawAttrKey inPlaceKeys[16];
-    RawNsGroup inPlaceGroups[16];
-    RawAttrKey* keys = inPlaceKeys;
-    RawNsGroup* groups = inPlaceGroups;
-    void* block = nullptr;
-    if (n > sizeof(inPlaceKeys) / sizeof(inPlaceKeys[0])) {
-        uint64_t size = (uint64_t)n * (sizeof(RawAttrKey) + sizeof(RawNsGroup));
-        block = (size > UINT32_MAX) ? nullptr : rtxMemHeapAlloc(pctxt, (uint32_t)size);
-        if (block == nullptr)
-            return RTERR_NOMEM;
-        keys = (RawAttrKey*)block;
-        groups = (RawNsGroup*)(keys + n);
-    }
-    const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
-    for (uint32_t i = 0; i < n; i++) {
-        const RtXmlReaderAttr* attr =
-            (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, i);
-        RawAttrKey* k = &keys[i];
-        const char* prefix = base + attr->prefixOff;
-        k->local = base + attr->localNameOff;
-        k->localLen = attr->localNameLen;
-        k->index = i;
-        k->ns = "";
-        k->nsLen = 0;
-        if (attr->nsIndex == XMLRD_NS_XMLNS) { /* xmlns and xmlns:p */
-            k->ns = kXmlnsNamespace;
-            k->nsLen = (uint32_t)sizeof(kXmlnsNamespace) - 1;
-        } else if (attr->prefixLen == 3 && memcmp(prefix, "xml", 3) == 0) {
-            k->ns = kXmlNamespace;
-            k->nsLen = (uint32_t)sizeof(kXmlNamespace) - 1;
-        } else if (attr->prefixLen > 0) {
-            /* Every prefix is declared by now (checkDeclared); a prefix the
-             * scope does not hold stands for itself. */
-            const RtXmlpNsDecl* decl = rtXmlpNsScopeFind(pctxt, prefix, attr->prefixLen, INT32_MAX);
-            k->ns = (decl != nullptr) ? decl->uri : prefix;
-            k->nsLen = (decl != nullptr) ? UINT32_MAX : attr->prefixLen;
-        }
-    }
-    /* Group by namespace text, measure each once, and number the groups so
-     * that names read alike get one number. */
-    std::sort(keys, keys + n, [](const RawAttrKey& a, const RawAttrKey& b) {
-        return a.ns != b.ns ? std::less<const char*>()(a.ns, b.ns) : a.nsLen < b.nsLen;
-    });
-    uint32_t groupCount = 0;
-    for (uint32_t i = 0; i < n;) {
-        uint32_t end = i + 1;
-        while (end < n && keys[end].ns == keys[i].ns && keys[end].nsLen == keys[i].nsLen)
-            end++;
-        if (keys[i].nsLen == UINT32_MAX) {
-            uint32_t len = (uint32_t)strlen(keys[i].ns);
-            for (uint32_t j = i; j < end; j++)
-                keys[j].nsLen = len;
-        }
-        groups[groupCount].start = i;
-        groups[groupCount].end = end;
-        groupCount++;
-        i = end;
-    }
-    std::sort(groups, groups + groupCount, [keys](const RawNsGroup& a, const RawNsGroup& b) {
-        const RawAttrKey& x = keys[a.start];
-        const RawAttrKey& y = keys[b.start];
-        return rawValueCompare(x.ns, x.nsLen, y.ns, y.nsLen) < 0;
-    });
-    uint32_t id = 0;
-    for (uint32_t g = 0; g < groupCount; g++) {
-        const RawAttrKey& first = keys[groups[g].start];
-        if (g > 0) {
-            const RawAttrKey& prev = keys[groups[g - 1].start];
-            id += (rawValueCompare(prev.ns, prev.nsLen, first.ns, first.nsLen) != 0) ? 1 : 0;
-        }
-        for (uint32_t j = groups[g].start; j < groups[g].end; j++)
-            keys[j].nsId = id;
-    }
-    auto less = [](const RawAttrKey& a, const RawAttrKey& b) {
-        if (a.nsId != b.nsId)
-            return a.nsId < b.nsId;
-        int d = memcmp(a.local, b.local, std::min(a.localLen, b.localLen));
-        return d != 0 ? d < 0 : a.localLen < b.localLen;
-    };
-    std::sort(keys, keys + n, less);
-    int stat = 0;
-    for (uint32_t i = 1; i < n && stat == 0; i++) {
-        if (less(keys[i - 1], keys[i]))
-            continue;
-        const RtXmlReaderAttr* attr =
-            (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, keys[i].index);
-        stat = refuseName(pctxt, base + attr->qNameOff, attr->qNameLen);
-    }
-    if (block != nullptr)
-        rtxMemHeapFreePtr(pctxt, block);
-    return stat;
-}
-
 /* Notes the namespaces the current start tag uses; for a top-level tag
  * also where declarations go and which it makes itself. Refuses a prefix
  * that no declaration in scope binds, an attribute name with an empty prefix
@@ -457,8 +331,6 @@ static int noteStartTag(RtxContext* pctxt, RtXmlReader* pReader, NsFixup* fix, b
             }
         }
     }
-    if (stat == 0)
-        stat = checkUniqueAttrs(pctxt, pReader);
     const char* prefix = rtXmlRdGetPtr(pReader, pReader->mPrefixOff, nullptr);
     if (stat == 0)
         stat = checkDeclared(pctxt, pReader, prefix, pReader->mPrefixLen);
@@ -789,7 +661,7 @@ int rtXmlpDecAnyAttrs(RtxContext* pctxt, const char** ppattrs, RtxDList* pNSAttr
     const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
     RtXmlpTextBuf out;
     rtXmlpTextBufInit(&out, pctxt, FALSE);
-    int stat = checkUniqueAttrs(pctxt, pReader);
+    int stat = 0;
     for (uint32_t i = 0; i < pReader->mAttrs.count && stat == 0; i++) {
         const RtXmlReaderAttr* attr =
             (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, i);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <map>
@@ -120,6 +121,38 @@ inline int testRow(const std::string& test) {
         }
     }
     return -1;
+}
+
+/* Where each start tag's element name ends in text (comments, processing
+ * instructions, CDATA sections and declarations passed over): where an
+ * attribute may be inserted, document order. */
+inline std::vector<size_t> startTagNameEnds(const std::string& text) {
+    std::vector<size_t> out;
+    size_t i = 0;
+    while ((i = text.find('<', i)) != std::string::npos) {
+        const char* skips[][2] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
+        bool skipped = false;
+        for (auto& sk : skips) {
+            if (text.compare(i, strlen(sk[0]), sk[0]) == 0) {
+                size_t end = text.find(sk[1], i + strlen(sk[0]));
+                i = end == std::string::npos ? text.size() : end + strlen(sk[1]);
+                skipped = true;
+                break;
+            }
+        }
+        if (skipped) {
+            continue;
+        }
+        if (text.compare(i, 2, "</") != 0) {
+            i = text.find_first_of(" \t\r\n/>", i + 1);
+            if (i == std::string::npos) {
+                break;
+            }
+            out.push_back(i);
+        }
+        i++;
+    }
+    return out;
 }
 
 /* A SOAP 1.1 request whose Body holds <ex:echo<T> decls>inner</ex:echo<T>>

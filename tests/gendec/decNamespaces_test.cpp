@@ -199,6 +199,7 @@ TEST(EchoNamespaces, AttributesOfAnAnyTypeElementAreKeptWithTheirBindings) {
         const char* test;
         const char* inner;
         bool kept;
+        int status = RTERR_BADVALUE; /* of a refusal */
     };
     const Case cases[] = {
         {"AnyTypeElement", "<ex:anyTypeElement a=\"1\">x</ex:anyTypeElement>", true},
@@ -215,7 +216,9 @@ TEST(EchoNamespaces, AttributesOfAnAnyTypeElementAreKeptWithTheirBindings) {
         // default namespace must not change
         {"AnyTypeElement", "<ex:anyTypeElement xsi:type=\"string\">s</ex:anyTypeElement>", true},
         {"AnyTypeElement", "<ex:anyTypeElement xsi:type=\"nope:x\">s</ex:anyTypeElement>", false},
-        {"AnyTypeElement", "<ex:anyTypeElement p:a=\"1\" xmlns:r=\"urn:p\" r:a=\"2\"/>", false},
+        // two attributes of one expanded name: the reader refuses the tag
+        {"AnyTypeElement", "<ex:anyTypeElement p:a=\"1\" xmlns:r=\"urn:p\" r:a=\"2\"/>", false,
+         XML_E_DUPLATTR},
     };
     echocmp::Comparator cmp(examplesSchema());
     for (const Case& c : cases) {
@@ -223,6 +226,13 @@ TEST(EchoNamespaces, AttributesOfAnAnyTypeElementAreKeptWithTheirBindings) {
         request.insert(request.find("xmlns:ex="), env.substr(1) + " ");
         SCOPED_TRACE(request);
         EchoOutcome e = echoInProcess(testRow(c.test), request);
+        if (!c.kept && c.status != RTERR_BADVALUE) {
+            EXPECT_NE(0, e.decodeStat) << e.reply;
+            EXPECT_NE(std::string::npos,
+                      e.listing.find("Status " + std::to_string(c.status) + "\n"))
+                << e.listing;
+            continue;
+        }
         if (!c.kept) {
             expectRefusedAsInvalid(e, c.test);
             continue;

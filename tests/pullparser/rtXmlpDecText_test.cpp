@@ -394,13 +394,11 @@ bool nsWellFormed(const std::string& text) {
     return ok;
 }
 
-/* The reader takes markup that breaks the namespace constraints, and some
- * that is not even well-formed ("]]>" in text, a declaration inside
- * content); a copy goes out as written, so it refuses such content (-14, or
- * the reader's own refusal of a prefix declared twice on one tag, -203, or
- * of attributes without white space between them, -201), exactly where
- * libxml2 finds
- * the input itself not namespace-well-formed. */
+/* A copy goes out as written, so it is refused exactly where libxml2
+ * finds the input itself not namespace-well-formed: by the copy (-14), or
+ * by the reader's own refusals of two attributes of one expanded name
+ * (-203, a prefix declared twice among them), of attributes without white
+ * space between them and of "]]>" in text (-201). */
 TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
     struct Case {
         const char* id;
@@ -413,16 +411,18 @@ TEST(PullDecText, RawCopyGoesOutNamespaceWellFormed) {
         many += " a" + std::to_string(i) + "=\"1\"";
     const std::string manyOut = many.substr(3) + "/>";
     const std::vector<Case> cases = {
-        {"attribute twice", "<w><p a=\"1\" a=\"2\"/></w>", nullptr},
+        {"attribute twice", "<w><p a=\"1\" a=\"2\"/></w>", nullptr, XML_E_DUPLATTR},
         {"declaration twice", "<w><p xmlns:q=\"urn:q\" xmlns:q=\"urn:q\"/></w>", nullptr,
          XML_E_DUPLATTR},
         {"default declaration twice", "<w><p xmlns=\"urn:q\" xmlns=\"urn:r\"/></w>", nullptr,
          XML_E_DUPLATTR},
         {"two prefixes of one name",
-         "<w xmlns:p=\"urn:a\"><q xmlns:r=\"urn:&#97;\" p:x=\"1\" r:x=\"2\"/></w>", nullptr},
+         "<w xmlns:p=\"urn:a\"><q xmlns:r=\"urn:&#97;\" p:x=\"1\" r:x=\"2\"/></w>", nullptr,
+         XML_E_DUPLATTR},
         {"one name, white space normalized",
-         "<w><q xmlns:r=\"urn:a b\" xmlns:t=\"urn:a\tb\" r:x=\"1\" t:x=\"2\"/></w>", nullptr},
-        {"attribute twice among many", many + " a7=\"2\"/></w>", nullptr},
+         "<w><q xmlns:r=\"urn:a b\" xmlns:t=\"urn:a\tb\" r:x=\"1\" t:x=\"2\"/></w>", nullptr,
+         XML_E_DUPLATTR},
+        {"attribute twice among many", many + " a7=\"2\"/></w>", nullptr, XML_E_DUPLATTR},
         {"many distinct attributes", many + "/></w>", manyOut.c_str()},
         {"same local name, other namespaces",
          "<w><p xmlns:r=\"urn:a\" xmlns:s=\"urn:b\" r:x=\"1\" s:x=\"2\" x=\"3\"/></w>",

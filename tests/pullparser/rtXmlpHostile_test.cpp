@@ -85,9 +85,10 @@ TEST(PullHostile, RawCopyAddedDeclarationsAreBounded) {
 
 /* One start tag with many attributes of prefixes bound to one long
  * namespace name, declared outside the copy and on the tag itself: the
- * duplicate check measures and compares that name once per declaration, not
- * once per attribute or per comparison of two attributes (which would run
- * for hours). The last attribute repeats the first's expanded name. */
+ * reader's duplicate check compares that name only where two attributes
+ * share a local name, not once per comparison of two attributes (which
+ * would run for hours). The last attribute repeats the first's expanded
+ * name. */
 TEST(PullHostile, RawCopyDuplicateCheckWithALongNamespaceName) {
     const int n = 20000;
     const std::string uri(256 * 1024, 'u');
@@ -103,7 +104,7 @@ TEST(PullHostile, RawCopyDuplicateCheckWithALongNamespaceName) {
         ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "r", 0));
         ASSERT_EQ(0, rtXmlpMatchStartTag(s.pctxt, "w", 0));
         const char* text = nullptr;
-        EXPECT_EQ(repeat ? RTERR_BADVALUE : 0, rtXmlpDecAny(s.pctxt, &text));
+        EXPECT_EQ(repeat ? XML_E_DUPLATTR : 0, rtXmlpDecAny(s.pctxt, &text));
         EXPECT_EQ(repeat, text == nullptr);
     }
 }

@@ -457,7 +457,6 @@ std::vector<int> attributeIds(PullSession& s) {
 TEST(PullAttr, AttributeIds) {
     const std::vector<std::pair<std::string, std::vector<int>>> cases = {
         {"<e id=\"1\" lang=\"en\"/>", {0, 1}},
-        {"<e id=\"1\" id=\"2\"/>", {0, RTERR_INVATTR}},
         {"<e xmlns:p=\"" EXNS "\" p:id=\"1\" p:lang=\"en\" p:x=\"2\"/>", {RTERR_INVATTR, 1, 2}},
         {"<e x=\"2\" idx=\"3\" i=\"4\"/>", {RTERR_INVATTR, RTERR_INVATTR, RTERR_INVATTR}},
     };
@@ -469,6 +468,10 @@ TEST(PullAttr, AttributeIds) {
             EXPECT_EQ(c.second, attributeIds(s));
         });
     }
+    /* a repeated attribute: the reader refuses the tag */
+    forEachReadSize("<e id=\"1\" id=\"2\"/>", [](PullSession& s) {
+        EXPECT_EQ(XML_E_DUPLATTR, rtXmlpMatchStartTag(s.pctxt, "e", 0));
+    });
 }
 
 TEST(PullAttr, NamespaceDeclarationsCollected) {

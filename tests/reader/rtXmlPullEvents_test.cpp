@@ -452,6 +452,22 @@ bool libxml2Reads(const std::string& doc) {
     return d != nullptr && errors == 0;
 }
 
+/* The reader reads doc whole to its end ("$") or fails, from every input. */
+void expectReaderTakes(const std::string& doc, bool takes) {
+    for (Input in : kInputs) {
+        SCOPED_TRACE(inputName(in));
+        ReaderRig rig(doc, in);
+        ASSERT_NE(nullptr, rig.r);
+        rig.r->mCharsNotExpected = FALSE;
+        std::string t = trace(rig.r, true);
+        const std::string last = t.substr(t.rfind(' ') + 1);
+        if (takes)
+            EXPECT_EQ("$", last) << t;
+        else
+            EXPECT_EQ(0u, last.rfind("ERR-", 0)) << t;
+    }
+}
+
 /* What stands before the document element, character data, processing
  * instructions and namespace declarations: the reader takes a document
  * exactly when libxml2 does. */
@@ -515,14 +531,66 @@ TEST(RtXmlPullEvents, WellFormednessAgreesWithLibxml2) {
         "<a>]]<!---->></a>",
         "<a b=\"]]>\"/>",
         "<a>x]]</a>",
-        /* the document type declaration: once, before the document element */
+        /* the document type declaration: once, before the document element,
+         * written as XML writes it */
         "<!DOCTYPE a><a/>",
         "<?xml version=\"1.0\"?>\n<!--c--><!DOCTYPE a [ <!ELEMENT a ANY> ]><a/>",
         "<!DOCTYPE a><!DOCTYPE a><a/>",
         "<a><!DOCTYPE a></a>",
         "<a>x<!y z>w</a>",
         "<!ELEMENT a ANY><a/>",
-        "<!DOCTYPEa><a/>",
+        "<!DOCTYPE a ><a/>",
+        "<!DOCTYPE a[]><a/>",
+        "<!DOCTYPE a:b:c [] ><a/>",
+        "<!DOCTYPE a\tSYSTEM\t\"x\"\t[\t]\t><a/>",
+        "<!DOCTYPE a SYSTEM 'x>y' [ ]><a/>",
+        "<!DOCTYPE a SYSTEM \"x\"[]><a/>",
+        "<!DOCTYPE a PUBLIC \"-//p (x)/EN\" \"x\"><a/>",
+        "<!DOCTYPE a [ <!ELEMENT a (#PCDATA)> <!-- x > y --> <?p a>b?> ]><a/>",
+        "<!DOCTYPE a [<!ATTLIST a b CDATA \"x>y\"><!ENTITY e 'v>w'>]><a/>",
+        "<!DOCTYPE a [ <!NOTATION n SYSTEM \"x\"> <!ELEMENT b EMPTY> ]><a/>",
+        "<!DOCTYPE a [ <!ENTITY e \"<b/>\"> <!-- a - b --> <!--- c --> ]><a/>",
+        "<!DOCTYPE a [ <!ENTITY % p \"<!ELEMENT a ANY>\"> %p; ]><a/>",
+        "<!DOCTYPE a [ <?p?> <?xmlfoo x?> ]><a/>",
+        "<!DOCTYPE-- c --><a/>",
+        "<!DOCTYPE><a/>",
+        "<!DOCTYPE s:Envelope \"junk\"><a/>",
+        "<!DOCTYPE s:Envelope [ junk ]><a/>",
+        "<!DOCTYPE 1a><a/>",
+        "<!DOCTYPE a SYSTEM\"x\"><a/>",
+        "<!DOCTYPE a SYSTEM><a/>",
+        "<!DOCTYPE a system \"x\"><a/>",
+        "<!DOCTYPE a PUBLIC \"p\"><a/>",
+        "<!DOCTYPE a PUBLIC \"p\"\"x\"><a/>",
+        "<!DOCTYPE a PUBLIC \"p{\" \"x\"><a/>",
+        "<!DOCTYPE a SYSTEM \"x\" PUBLIC \"y\"><a/>",
+        "<!DOCTYPE a SYSTEM \"x\" junk><a/>",
+        "<!DOCTYPE a SYSTEM \"x><a/>",
+        "<!DOCTYPE a [ <!FOO a> ]><a/>",
+        "<!DOCTYPE a [ <!ELEMENTa ANY> ]><a/>",
+        "<!DOCTYPE a [ <!ELEMENT a ANY>x ]><a/>",
+        "<!DOCTYPE a [ % p; ]><a/>",
+        "<!DOCTYPE a [ <!-- a -- b --> ]><a/>",
+        "<!DOCTYPE a [ <?xml x?> ]><a/>",
+        "<!DOCTYPE a [ <?XmL x?> ]><a/>",
+        "<!DOCTYPE a [ <? p?> ]><a/>",
+        "<!DOCTYPE a [ <?p)x?> ]><a/>",
+        "<!DOCTYPE a [ <![INCLUDE[ ]]> ]><a/>",
+        "<!DOCTYPE a [ <!ELEMENT a ANY> ]]><a/>",
+        "<!DOCTYPE a [ ] x><a/>",
+        "<!DOCTYPE a [ <!ATTLIST a b CDATA \"x\"]><a/>",
+        /* attributes: one expanded name once per tag */
+        "<a b=\"1\" b=\"2\"/>",
+        "<a b=\"1\" c=\"2\" b=\"1\"/>",
+        "<a xmlns:p=\"urn:u\" xmlns:q=\"urn:u\" p:b=\"1\" q:b=\"2\"/>",
+        "<a xmlns:p=\"urn:u\"><c xmlns:q=\"urn:&#117;\" q:b=\"2\" p:b=\"1\"/></a>",
+        "<a xmlns:p=\"urn:u\" xmlns:q=\"urn:v\" p:b=\"1\" q:b=\"2\" b=\"3\"/>",
+        "<a xmlns:p=\"urn:u\" p:b=\"1\" b=\"2\"/>",
+        "<a xml:lang=\"en\" xml:lang=\"fr\"/>",
+        "<a xmlns:p=\"http://www.w3.org/XML/1998/namespace\" xml:lang=\"en\" p:lang=\"fr\"/>",
+        "<a xmlns:p=\"urn:u\" p:b=\"1\"><c xmlns:p=\"urn:v\" p:b=\"1\"/></a>",
+        "<a xmlns:xsi=\"urn:not-xsi\" xsi:nil=\"truce\" xsi:nil=\"true\"/>",
+        "<a xmlns7ex=\"u\" xmlns7ex=\"u\"/>",
         /* namespace declarations */
         "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>",
         "<a xmlns:xml=\"urn:x\"/>",
@@ -540,19 +608,31 @@ TEST(RtXmlPullEvents, WellFormednessAgreesWithLibxml2) {
     };
     for (const char* doc : docs) {
         SCOPED_TRACE(::testing::PrintToString(std::string(doc)));
-        const bool xmlReads = libxml2Reads(doc);
-        for (Input in : kInputs) {
-            SCOPED_TRACE(inputName(in));
-            ReaderRig rig(doc, in);
-            ASSERT_NE(nullptr, rig.r);
-            rig.r->mCharsNotExpected = FALSE;
-            std::string t = trace(rig.r, true);
-            const std::string last = t.substr(t.rfind(' ') + 1);
-            if (xmlReads)
-                EXPECT_EQ("$", last) << t;
-            else
-                EXPECT_EQ(0u, last.rfind("ERR-", 0)) << t;
-        }
+        expectReaderTakes(doc, libxml2Reads(doc));
+    }
+}
+
+/* Where the reader and libxml2 read a document type declaration apart,
+ * on purpose: XML asks for a blank after "DOCTYPE", which libxml2 lets go;
+ * the content of a markup declaration and parameter entities declare
+ * nothing the reader uses, so it reads no more of them than their
+ * literals, their ends and their names (errors libxml2 finds there lie
+ * inside the internal subset, where the echo oracle lets them stand). */
+TEST(RtXmlPullEvents, DocumentTypeWhereLibxml2ReadsOtherwise) {
+    const struct {
+        const char* doc;
+        bool readerTakes;
+    } rows[] = {
+        {"<!DOCTYPEa><a/>", false},
+        {"<!DOCTYPE a [ <!ELEMENT a ANY ]> ]><a/>", true},
+        {"<!DOCTYPE a [ <!ATTLIST a b CDATA> ]><a/>", true},
+        {"<!DOCTYPE a [ %p; ]><a/>", true},
+        {"<!DOCTYPE a [ <!ENTITY % p \"x\"> %p; ]><a/>", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.doc);
+        EXPECT_NE(row.readerTakes, libxml2Reads(row.doc));
+        expectReaderTakes(row.doc, row.readerTakes);
     }
 }
 

@@ -166,7 +166,7 @@ TEST_F(RtXmlPullHostile, ManyNamespaceDeclarations) {
     for (int i = 0; i < n; i++)
         doc += " xmlns:p" + std::to_string(i) + "=\"u" + std::to_string(i % 3) + "\"";
     for (int i = 0; i < n; i++)
-        doc += " p" + std::to_string(i) + ":x=\"1\"";
+        doc += " p" + std::to_string(i) + ":x" + std::to_string(i) + "=\"1\"";
     doc += ">" + repeat("<p1:b/>", 1000) + "</p0:a>";
     for (Input in : {Input::Buffer, Input::Memory}) {
         SCOPED_TRACE(inputName(in));
@@ -191,6 +191,34 @@ TEST_F(RtXmlPullHostile, ManyNamespaceDeclarations) {
         EXPECT_EQ(1, idx);
         EXPECT_EQ(XMLRD_END_DOCUMENT, readToEnd(rig.r));
         EXPECT_EQ(0u, rig.r->mNamespaces.count);
+    }
+}
+
+/* One start tag with very many attributes of one local name, each of its
+ * own prefix and namespace (names that share a long beginning), and the
+ * same with one more attribute whose prefix is bound to a namespace used
+ * already: the duplicate check sorts them (not a comparison of every pair,
+ * which would run for minutes) and refuses only the second. */
+TEST_F(RtXmlPullHostile, ManyAttributesOfOneLocalName) {
+    const int n = 30000;
+    const std::string common(200, 'u');
+    for (bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat);
+        std::string doc = "<a";
+        for (int i = 0; i < n; i++)
+            doc += " xmlns:p" + std::to_string(i) + "=\"" + common + std::to_string(i) + "\"";
+        if (repeat)
+            doc += " xmlns:q=\"" + common + "777\"";
+        for (int i = 0; i < n; i++)
+            doc += " p" + std::to_string(i) + ":x=\"1\"";
+        doc += repeat ? " x=\"2\" q:x=\"3\"/>" : " x=\"2\"/>";
+        for (Input in : {Input::Buffer, Input::Memory}) {
+            SCOPED_TRACE(inputName(in));
+            ReaderRig rig(doc, in);
+            RtXmlStrFrag name;
+            int16_t idx;
+            EXPECT_EQ(repeat ? XML_E_DUPLATTR : 0, rtXmlRdGetTagName(rig.r, &name, &idx));
+        }
     }
 }
 
