@@ -204,9 +204,10 @@ TEST(CorpusCompare, MixedTextIsCountedNotCompared) {
     EXPECT_NE("", compareDocs("MixedContentType", mixed(" t ", "b"), mixed("", "c")));
 }
 
-// The oracle reads the request as libxml2 does: the document type
-// declaration's subset (passed over whole by the reader) is not judged, the
-// rest must be namespace-well-formed, and the echo must equal the request's.
+// The oracle reads the request as libxml2 does: what the internal subset of
+// the document type declaration holds (its markup declarations read by the
+// reader only as far as their literals and ends) is not judged, the rest
+// must be namespace-well-formed, and the echo must equal the request's.
 TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
     echocmp::Comparator cmp(examplesSchema());
     const std::string good = echoRequest("IntElement", "<ex:intElement>+42</ex:intElement>");
@@ -218,8 +219,17 @@ TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
         bool right;
     } cases[] = {
         {"as written", good, true},
-        {"document type passed over", "<?xml version='1.0'?><!-- c --><!DOCTYPE a [<!x>]>" + body,
-         true},
+        {"the internal subset's content not judged",
+         "<?xml version='1.0'?><!-- c --><!DOCTYPE a [<!ELEMENT a ANY ]> %p;]>" + body, true},
+        {"a parameter entity not resolved", "<!DOCTYPE a [<!ENTITY % p 'x'> %p;]>" + body, true},
+        {"an undeclared parameter entity", "<!DOCTYPE a [ %p; ]>" + body, true},
+        {"a markup declaration's content not judged",
+         "<!DOCTYPE a [ <!ATTLIST a b CDATA> <!ENTITY e 'x' junk> ]>" + body, true},
+        {"the declaration's own words judged", "<!DOCTYPE-- c -->" + body, false},
+        {"an identifier without its keyword", "<!DOCTYPE a \"junk\">" + body, false},
+        {"a blank missing in the identifier", "<!DOCTYPE a SYSTEM\"x\">" + body, false},
+        {"text in the subset", "<!DOCTYPE a [ junk ]>" + body, false},
+        {"a comment of the subset judged", "<!DOCTYPE a [ <!-- a -- b --> ]>" + body, false},
         {"instruction without a target name before the envelope",
          "<?xml version='1.0'?><?xm} x?>" + body, false},
         {"text before the envelope", "#" + body, false},
