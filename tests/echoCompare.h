@@ -17,9 +17,11 @@
  *  - the elements of an all group compare in any order;
  *  - character data of mixed content is not bound to any member; it is
  *    counted (mixedTextDropped) and not compared;
- *  - an attribute that is not an xsi one, on an element whose type declares
- *    no attributes, is passed over by the decoders: missing from the reply,
- *    it is not compared;
+ *  - on an element of a declared type (not copied content), an attribute
+ *    the type does not declare and the schema-instance hints (xsi:type,
+ *    schemaLocation, ...) are passed over by the decoders: missing from the
+ *    reply, they are not compared, and the value still compares by the
+ *    declared type;
  *  - wildcard and anyType content compares as plain XML: names, attribute
  *    sets and text exactly, white space between elements ignored.
  * compareEcho returns "" when the two are equal, else the first difference
@@ -431,7 +433,7 @@ class Comparator {
         std::map<Key, const echogen::Member*> attrs;
         const echogen::Member* text = nullptr;
         const echogen::Member* unionValue = nullptr;
-        bool any = false;
+        bool any = false; /* wildcard elements (no type here has wildcard attributes) */
         bool mixed = false;
         bool unordered = false;
     };
@@ -627,6 +629,10 @@ class Comparator {
         return ValueType{m.builtin, m.ws};
     }
 
+    /* The attributes of a and b as sets, by the attributes that c, the
+     * content of the element's declared type, declares; c is null for
+     * copied content (anyType and anySimpleType elements, wildcard
+     * markup), whose attributes are echoed as written. */
     std::string attributeSet(xmlNodePtr a, xmlNodePtr b, const Content* c,
                              const std::string& path) const {
         auto ax = attributes(a);
@@ -651,18 +657,14 @@ class Comparator {
                 if (key == Key{kXsiNs, "nil"} && !isNil(sides == 1 ? a : b)) {
                     continue; /* xsi:nil="false" says what its absence says */
                 }
-                if (sides == 1 && c != nullptr && c->attrs.empty() && !c->any &&
-                    key.first != kXsiNs) {
-                    /* The decoders pass over the attributes of an element
-                     * whose type declares none (its record has no place
-                     * for them): a known leniency, not compared. */
-                    continue;
-                }
-                if (sides == 1 && (c == nullptr || !c->any) && key.first == kXsiNs &&
-                    key.second != "type" && key.second != "nil") {
-                    /* Other schema-instance attributes (schemaLocation and
-                     * the like) are hints to a validator, which the
-                     * decoders pass over wherever they stand. */
+                if (sides == 1 && c != nullptr && m == nullptr && key != Key{kXsiNs, "nil"}) {
+                    /* An attribute the element's type does not declare
+                     * (its record or value has no place for it) is passed
+                     * over by the decoders, and so are the schema-instance
+                     * hints: an xsi:type (the value is read, and compared
+                     * below, by the declared type), schemaLocation and the
+                     * like. A nil is never dropped; copied content (c
+                     * null) keeps every attribute as written. */
                     continue;
                 }
                 if (m != nullptr && !m->fixed.empty() &&
@@ -791,23 +793,29 @@ class Comparator {
         case Form::Raw:
             return plainXml(a, b, path);
         case Form::Placeholder:
-            return attributeSet(a, b, nullptr, path);
+            return attributeSet(a, b, &noAttributes(), path);
         case Form::None:
         case Form::Simple:
         case Form::Repeated: /* a list type's value: its items as one text */
         case Form::Choice:
             break;
         }
-        /* A simple value: xsi attributes as a set (its type declares no
-         * others), nil on both or neither, then the value. */
-        static const Content kNoAttributes;
-        if (std::string d = attributeSet(a, b, &kNoAttributes, path); !d.empty()) {
+        /* A simple value: its type declares no attributes; nil on both or
+         * neither, then the value. */
+        if (std::string d = attributeSet(a, b, &noAttributes(), path); !d.empty()) {
             return d;
         }
         if (isNil(a) || isNil(b)) {
             return "";
         }
         return simple(a, b, {&m}, path);
+    }
+
+    /* The content of a type that declares no attributes (a simple value,
+     * a placeholder). */
+    static const Content& noAttributes() {
+        static const Content none;
+        return none;
     }
 
     static std::string sameNil(xmlNodePtr a, xmlNodePtr b, const std::string& path) {

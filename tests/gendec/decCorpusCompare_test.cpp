@@ -37,6 +37,8 @@ struct AlteredCase {
 };
 
 const char kP[] = "xmlns:p=\"urn:a\"";
+const std::string kHint = "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xsd:string\"";
 
 std::vector<AlteredCase> alteredCases() {
     auto el = [](const std::string& name, const std::string& text) {
@@ -164,6 +166,46 @@ std::vector<AlteredCase> alteredCases() {
          "<ex:extendedSequenceLax>" + el("firstName", "a") + el("lastName", "b") +
              "<ex:extension><x:y xmlns:x=\"urn:x\" k=\"2\"/></ex:extension>"
              "</ex:extendedSequenceLax>",
+         false},
+        // Attributes the decoders pass over on an element of a declared type
+        // (a type hint, attributes the type does not declare) may be dropped;
+        // copied content keeps its attributes as written.
+        {"type hint dropped, value by the declared type", "IntElement",
+         "<ex:intElement " + kHint + ">+42</ex:intElement>", el("intElement", "42"), true},
+        {"type hint dropped, value changed", "IntElement",
+         "<ex:intElement " + kHint + ">+42</ex:intElement>", el("intElement", "43"), false},
+        {"type hint on a record dropped", "ComplexTypeSequence",
+         "<ex:complexTypeSequence " + kHint + ">" + el("name", "a") + el("shade", "b") +
+             el("length", "c") + "</ex:complexTypeSequence>",
+         seq("a", "b", "c"), true},
+        {"type hint on an any-type element dropped", "AnyTypeElement",
+         "<ex:anyTypeElement " + kHint + ">x</ex:anyTypeElement>", el("anyTypeElement", "x"),
+         false},
+        {"schema location in any-type content dropped", "AnyTypeElement",
+         "<ex:anyTypeElement><foo xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xsi:schemaLocation=\"urn:a a.xsd\"/></ex:anyTypeElement>",
+         "<ex:anyTypeElement><foo/></ex:anyTypeElement>", false},
+        {"language beside declared attributes dropped", "IntAttribute",
+         "<ex:intAttribute int=\"1\" xml:lang=\"en\"/>", "<ex:intAttribute int=\"1\"/>", true},
+        {"undeclared attribute added by the reply", "IntElement", el("intElement", "1"),
+         "<ex:intElement xml:lang=\"en\">1</ex:intElement>", false},
+        {"foreign attribute on a placeholder dropped", "NullEnumerationType",
+         "<ex:nullEnumerationType " + std::string(kP) + " p:a=\"1\"/>", "<ex:nullEnumerationType/>",
+         true},
+        {"attributes on the wildcard's own element dropped", "ExtendedSequenceLax",
+         "<ex:extendedSequenceLax>" + el("firstName", "a") + el("lastName", "b") +
+             "<ex:extension xml:lang=\"en\" " + kP +
+             " p:a=\"1\"><x:y xmlns:x=\"urn:x\"/>"
+             "</ex:extension></ex:extendedSequenceLax>",
+         "<ex:extendedSequenceLax>" + el("firstName", "a") + el("lastName", "b") +
+             "<ex:extension><x:y xmlns:x=\"urn:x\"/></ex:extension></ex:extendedSequenceLax>",
+         true},
+        {"attribute in wildcard content dropped", "ExtendedSequenceLax",
+         "<ex:extendedSequenceLax>" + el("firstName", "a") + el("lastName", "b") +
+             "<ex:extension><x:y xmlns:x=\"urn:x\" xml:lang=\"en\"/></ex:extension>"
+             "</ex:extendedSequenceLax>",
+         "<ex:extendedSequenceLax>" + el("firstName", "a") + el("lastName", "b") +
+             "<ex:extension><x:y xmlns:x=\"urn:x\"/></ex:extension></ex:extendedSequenceLax>",
          false},
         {"nil on one side only", "NillableElement",
          "<ex:nillableMiddleName>" + el("firstName", "a") +

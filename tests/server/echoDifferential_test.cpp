@@ -2,16 +2,16 @@
 // keep or change its meaning as XML says (CDATA sections whole and split,
 // character references, comments and processing instructions inside
 // values, CR LF and lone CR line ends, namespace declarations moved between
-// the Envelope and the echo element, declared encodings) go through the
+// the Envelope and the echo element, declared encodings, a type hint or an
+// undeclared attribute on each element in turn) go through the
 // server's request path (server/echoRequest). Each is either refused, or
 // libxml2 accepts it and the reply's echo equals the request's by schema
-// type (tests/echoOracle.h, the whole-path fuzz target's oracle). Cases
-// that show faults other branches mend are skipped while echoOracle.h lists
-// them among its KNOWN FAULTS.
+// type (tests/echoOracle.h, the whole-path fuzz target's oracle).
 //
 // With ECHO_DIFF_SEEDS=<folder> the test also writes a sample of the
 // mutated inputs that are echoed correctly as seeds of echoRequest_fuzz
-// (row byte first), named mut-<class>-<message>.
+// (row byte first), named mut-<class>-<message>: for every eighth test row,
+// the first echoed mutation of each class.
 #include "../gendec/decCorpusUtil.h"
 
 #include "echoRequest.h"
@@ -19,6 +19,7 @@
 #include "rtxError.h"
 #include "rtxMemory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,7 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 struct Mutation {
     std::string name;
     std::string text;
+    bool keptByServer = false; // echoed whenever the message itself is
 };
 
 // Moves the examples namespace declaration from the echo element to the
@@ -171,6 +173,79 @@ std::string movedDeclaration(const std::string& doc) {
     size_t envEnd = out.find('>', env);
     out.insert(envEnd, d);
     return out;
+}
+
+// The places just after the name of each start tag inside the Body, where
+// an attribute can go; the echo element's comes last, so that the first is
+// the test's own element.
+std::vector<size_t> elementNameEnds(const std::string& doc) {
+    std::vector<size_t> out;
+    std::vector<size_t> envelopes = echocmp::envelopeStarts(doc);
+    size_t body = doc.find("Body", envelopes.empty() ? 0 : envelopes[0]);
+    size_t bodyEnd = doc.rfind("Body");
+    if (body == std::string::npos || body == bodyEnd) {
+        return out;
+    }
+    for (size_t lt = doc.find('<', body); lt != std::string::npos && lt < bodyEnd;
+         lt = doc.find('<', lt + 1)) {
+        const char* close = doc.compare(lt, 4, "<!--") == 0        ? "-->"
+                            : doc.compare(lt, 9, "<![CDATA[") == 0 ? "]]>"
+                            : doc.compare(lt, 2, "<?") == 0        ? "?>"
+                                                                   : nullptr;
+        if (close != nullptr) {
+            lt = doc.find(close, lt);
+            if (lt == std::string::npos) {
+                break;
+            }
+        } else if (doc.compare(lt, 2, "</") != 0) {
+            out.push_back(doc.find_first_of(" \t\r\n/>", lt + 1));
+        }
+    }
+    if (!out.empty()) {
+        std::rotate(out.begin(), out.begin() + 1, out.end());
+    }
+    return out;
+}
+
+// Attributes the decoders pass over on an element of a declared type (a
+// type hint naming another type than the declared one, attributes the
+// type does not declare), each put on every element inside the Body in
+// turn, with the declarations they need on the Envelope. Copied content
+// (anyType, wildcards) keeps them as written. A type hint and xml:lang are
+// passed over on every element (clients that add them rely on it); other
+// undeclared attributes only where the type declares none.
+struct AddedAttribute {
+    const char* kind;
+    const char* attribute;
+    const char* declarations;
+    bool keptByServer;
+};
+constexpr AddedAttribute kAddedAttributes[] = {
+    {"xsi-type", "xsi:type=\"xsd:string\"",
+     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+     "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
+     true},
+    {"undeclared-xml-lang", "xml:lang=\"en\"", "", true},
+    {"undeclared-foreign", "u:unknownAttr=\"x\"", "xmlns:u=\"urn:undeclared\"", false},
+    {"undeclared-plain", "unknownAttr=\"x\"", "", false},
+};
+
+void addAttributeMutations(const std::string& doc, std::vector<Mutation>* out) {
+    std::vector<size_t> envelopes = echocmp::envelopeStarts(doc);
+    if (envelopes.empty()) {
+        return;
+    }
+    size_t envelopeName = doc.find_first_of(" \t\r\n/>", envelopes[0] + 1);
+    for (const AddedAttribute& added : kAddedAttributes) {
+        for (size_t at : elementNameEnds(doc)) {
+            std::string text = doc;
+            text.insert(at, std::string(" ") + added.attribute);
+            if (*added.declarations != '\0') {
+                text.insert(envelopeName, std::string(" ") + added.declarations);
+            }
+            out->push_back({added.kind, text, added.keptByServer});
+        }
+    }
 }
 
 std::vector<Mutation> mutations(const std::string& doc) {
@@ -221,6 +296,7 @@ std::vector<Mutation> mutations(const std::string& doc) {
         out.push_back(
             {"attr-char-refs", doc.substr(0, a.begin) + withCharRefs(t) + doc.substr(a.end)});
     }
+    addAttributeMutations(doc, &out);
     std::string lf = replaceAll(doc, "\r\n", "\n");
     out.push_back({"crlf", replaceAll(lf, "\n", "\r\n")});
     out.push_back({"cr", replaceAll(lf, "\n", "\r")});
@@ -308,11 +384,17 @@ TEST(EchoDifferential, EveryMutationIsRefusedOrEchoedWithItsMeaning) {
         ASSERT_GE(row, 0);
         std::vector<Mutation> ms = mutations(f.text);
         ms.insert(ms.begin(), {"none", f.text});
+        bool messageEchoed = false;
         for (const Mutation& m : ms) {
             bool echoed = false;
             std::string reply = echoThrough(&srv, &record, row, m.text, &echoed);
+            messageEchoed = m.name == "none" ? echoed : messageEchoed;
             if (!echoed) {
                 counts[m.name][1]++;
+                EXPECT_FALSE(m.keptByServer && messageEchoed)
+                    << "{\"" << m.name << "\", \"" << f.folder << "/" << stem(f.name)
+                    << "\"}: refused, although the message itself is echoed\nrequest:\n"
+                    << m.text;
                 continue;
             }
             std::string verdict = echocmp::judgeEcho(cmp, f.test, m.text, reply);
