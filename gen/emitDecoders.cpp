@@ -444,12 +444,31 @@ void printTypeRead(DecoderEmit& e, const Member& m, const std::string& type,
     printReturnIfFailed(e);
 }
 
+/* An element that stands for no value: the empty text is the one value
+ * its type allows (white space counts, as in a text enumeration), so any
+ * other text is refused like an enumeration's text outside its set;
+ * comments and processing instructions are no text. */
+static void printEmptyValueRead(DecoderEmit& e, const Member& m) {
+    printNilRefusal(e, m);
+    e.p().print("{\n"
+                "    const char* text = NULL;\n"
+                "    stat = rtXmlpDecDynUTF8Str(pctxt, &text);\n"
+                "    if (stat != 0) {\n"
+                "        return LOG_RTERR(pctxt, stat);\n"
+                "    }\n"
+                "    OSBOOL empty = text[0] == '\\0';\n"
+                "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
+                "    if (!empty) {\n"
+                "        return LOG_RTERRNEW(pctxt, RTERR_INVENUM);\n"
+                "    }\n"
+                "}\n");
+}
+
 void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std::string& target) {
     Printer& p = e.p();
     const PartKind pk = m.part != nullptr ? m.part->kind : PartKind::Element;
     if (m.kind == CKind::Placeholder) {
-        printNilRefusal(e, m);
-        p.print("/* nothing is read: the end-tag match passes over the content */\n");
+        printEmptyValueRead(e, m);
         return;
     }
     if (m.part != nullptr && m.part->listed()) {

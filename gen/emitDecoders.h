@@ -114,10 +114,10 @@ void printSequenceLoop(DecoderEmit& e, const Layout& layout, const DecoderTables
 
 /* Decodes one child whose start tag was just consumed into `target` (a C
  * lvalue, e.g. "pvalue->name"): a runtime value read or the child type's
- * XmlDT_, each after the member's nil refusal (a placeholder's element
- * too, whose content is not read); a failure returns; on success the
- * member's has flag is set. A nested group or base/extension part is
- * entered as a nested position:
+ * XmlDT_, each after the member's nil refusal; a placeholder's element
+ * holds no value, so only empty text passes (-4 for any other); a failure
+ * returns; on success the member's has flag is set. A nested group or
+ * base/extension part is entered as a nested position:
  * rtXmlpMarkLastEventActive, its decoder, `endTag = FALSE;`. */
 void printChildStep(DecoderEmit& e, const Layout& layout, const Member& member,
                     const std::string& target);

@@ -8,7 +8,10 @@
  *   list item, list of records, empty child). Inside content that is
  *   copied as written (the content of an anyType element, the elements a
  *   wildcard takes) the nil is markup like any other: the reply carries it
- *   as the request wrote it. */
+ *   as the request wrote it.
+ * - the null enumeration, whose one value is the empty text: any text,
+ *   white space alone included, is refused with -4; no text is echoed as
+ *   the empty element. */
 #include "../echoOracle.h"
 #include "../gendec/decCorpusUtil.h"
 
@@ -277,6 +280,51 @@ TEST(EchoNil, EveryElementPositionRefusesNilOutsideCopiedContent) {
            "their nil\n",
            files.size(), total, refused, copied);
     EXPECT_GT(copied, 0);
+}
+
+TEST(EchoNullEnumeration, OnlyNoTextIsTheEmptyValue) {
+    const std::string test = "NullEnumerationType";
+    const std::string path = "Envelope.Body.echoNullEnumerationType.nullEnumerationType";
+    struct Case {
+        std::string content; /* of <ex:nullEnumerationType>; "/" for an empty-element tag */
+        int status;          /* 0: echoed as the empty element */
+    };
+    const Case cases[] = {
+        {"/", 0},
+        {"", 0},
+        {"<!-- c -->", 0},
+        {"<?p x?><!---->", 0},
+        {" ", RTERR_INVENUM},
+        {"&#32;", RTERR_INVENUM},
+        {"\n", RTERR_INVENUM},
+        {"&#10;", RTERR_INVENUM},
+        {"\r\n", RTERR_INVENUM},
+        {"\t<!-- c -->", RTERR_INVENUM},
+        {"<![CDATA[ ]]>", RTERR_INVENUM},
+        {"x", RTERR_INVENUM},
+    };
+    echocmp::Comparator cmp(examplesSchema());
+    RtxContext srv;
+    ASSERT_EQ(0, rtXmlInitContext(&srv));
+    EchoTestRecord record;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.content + "'");
+        std::string inner =
+            c.content == "/" ? "<ex:nullEnumerationType/>"
+                             : "<ex:nullEnumerationType>" + c.content + "</ex:nullEnumerationType>";
+        std::string request = echoRequest(test, inner);
+        Outcome o = echoOnce(&srv, &record, testRow(test), request);
+        if (c.status != 0) {
+            EXPECT_FALSE(o.echoed) << o.reply;
+            EXPECT_EQ(c.status, o.status);
+            EXPECT_EQ(path, o.elemPath);
+            continue;
+        }
+        ASSERT_TRUE(o.echoed);
+        EXPECT_EQ("", echocmp::judgeEcho(cmp, test, request, o.reply)) << o.reply;
+        EXPECT_NE(std::string::npos, o.reply.find("nullEnumerationType/>")) << o.reply;
+    }
+    rtxFreeContext(&srv);
 }
 
 } // namespace
