@@ -437,11 +437,38 @@ void printDecoderEnd(DecoderEmit& e) {
     e.p().print("}\n");
 }
 
+void printTypeRead(DecoderEmit& e, const Member& m, const std::string& type,
+                   const std::string& addr) {
+    printNilRefusal(e, m);
+    e.p().print("stat = $fn$(pctxt, $addr$);\n", {{"fn", typeDecoder(type)}, {"addr", addr}});
+    printReturnIfFailed(e);
+}
+
+/* An element that stands for no value: the empty text is the one value
+ * its type allows (white space counts, as in a text enumeration), so any
+ * other text is refused like an enumeration's text outside its set;
+ * comments and processing instructions are no text. */
+static void printEmptyValueRead(DecoderEmit& e, const Member& m) {
+    printNilRefusal(e, m);
+    e.p().print("{\n"
+                "    const char* text = NULL;\n"
+                "    stat = rtXmlpDecDynUTF8Str(pctxt, &text);\n"
+                "    if (stat != 0) {\n"
+                "        return LOG_RTERR(pctxt, stat);\n"
+                "    }\n"
+                "    OSBOOL empty = text[0] == '\\0';\n"
+                "    rtxMemHeapFreePtr(pctxt, (void*)text);\n"
+                "    if (!empty) {\n"
+                "        return LOG_RTERRNEW(pctxt, RTERR_INVENUM);\n"
+                "    }\n"
+                "}\n");
+}
+
 void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std::string& target) {
     Printer& p = e.p();
     const PartKind pk = m.part != nullptr ? m.part->kind : PartKind::Element;
     if (m.kind == CKind::Placeholder) {
-        p.print("/* nothing is read: the end-tag match passes over the content */\n");
+        printEmptyValueRead(e, m);
         return;
     }
     if (m.part != nullptr && m.part->listed()) {
@@ -458,13 +485,9 @@ void printChildStep(DecoderEmit& e, const Layout& l, const Member& m, const std:
         printReturnIfFailed(e);
         p.print("endTag = FALSE;\n");
     } else if (m.kind == CKind::Record) {
-        printNilRefusal(e, m);
-        p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.record)}, {"t", target}});
-        printReturnIfFailed(e);
+        printTypeRead(e, m, m.record, "&" + target);
     } else if (!m.enumName.empty()) {
-        printNilRefusal(e, m);
-        p.print("stat = $fn$(pctxt, &$t$);\n", {{"fn", typeDecoder(m.enumName)}, {"t", target}});
-        printReturnIfFailed(e);
+        printTypeRead(e, m, m.enumName, "&" + target);
     } else {
         printValueRead(e, l, m, m.kind, target);
         printReturnIfFailed(e);
@@ -732,69 +755,37 @@ class DecodersEmitter {
         printDecoderEnd(e_);
     }
 
-    /* XmlD_echo<T>: a new document holding the echo element alone. */
-    void echoElementDecoder(const Test& t) {
-        std::string echo = echoElementName(t.name);
-        std::string rec = elementRecord(echo);
-        e_.counts["dec_element_decoders"]++;
-        e_.piece().print("\n/* element $echo$ as a document of its own */\n"
-                         "int $fn$(RtxContext* pctxt, $rec$* pvalue)\n"
-                         "{\n"
-                         "    int stat = 0;\n"
-                         "    rtXmlpCreateReader(pctxt);\n"
-                         "    $init$(pctxt, pvalue);\n"
-                         "    rtXmlpSetNamespaceTable(pctxt, $table$, $table$_COUNT);\n"
-                         "    stat = rtXmlpMatchStartTag(pctxt, $name$, $table$_TARGET);\n"
-                         "    if (stat < 0) {\n"
-                         "        return LOG_RTERR(pctxt, stat);\n"
-                         "    }\n"
-                         "    stat = $typeDecoder$(pctxt, pvalue);\n"
-                         "    if (stat != 0) {\n"
-                         "        return LOG_RTERR(pctxt, stat);\n"
-                         "    }\n"
-                         "    stat = rtXmlpMatchEndTag(pctxt, -1);\n"
-                         "    if (stat < 0) {\n"
-                         "        return LOG_RTERR(pctxt, stat);\n"
-                         "    }\n"
-                         "    return stat;\n"
-                         "}\n",
-                         {{"echo", echo},
-                          {"fn", elemDecoder(echo)},
-                          {"init", initFunction(rec)},
-                          {"rec", rec},
-                          {"typeDecoder", typeDecoder(rec)},
-                          {"table", m_.nsTable},
-                          {"name", cString(echo)}});
-    }
-
-    /* XmlD_<element> of a global element of a simple type. */
-    void simpleElementDecoder(const GlobalSimpleElement& g) {
+    /* The head of an element decoder XmlD_: a new reader over the
+     * context's stream, the record's initializer (if any), the document
+     * element's start tag, and the refusal of a nil on it, which no record
+     * can hold (the document element is no member of a record). */
+    void elementDecoderHead(const std::string& xmlName, const std::string& valueType,
+                            const std::string& init) {
         e_.counts["dec_element_decoders"]++;
         Printer& p = e_.piece();
         p.print("\n/* element $name$ as a document of its own */\n"
-                "int $fn$(RtxContext* pctxt, RtXmlString* pvalue)\n"
-                "{\n"
-                "    int stat = 0;\n"
-                "    rtXmlpCreateReader(pctxt);\n"
-                "    rtXmlpSetNamespaceTable(pctxt, $table$, $table$_COUNT);\n"
-                "    stat = rtXmlpMatchStartTag(pctxt, $cname$, $table$_TARGET);\n"
-                "    if (stat < 0) {\n"
-                "        return LOG_RTERR(pctxt, stat);\n"
-                "    }\n"
-                "    if (rtXmlpHasAttributes(pctxt)) {\n"
-                "        stat = rtXmlpDecXSIAttrs(pctxt);\n"
-                "        if (stat != 0) {\n"
-                "            return LOG_RTERR(pctxt, stat);\n"
-                "        }\n"
-                "    }\n",
-                {{"name", g.xmlName},
-                 {"fn", elemDecoder(g.xmlName)},
-                 {"cname", cString(g.xmlName)},
-                 {"table", m_.nsTable}});
+                "int $fn$(RtxContext* pctxt, $type$* pvalue)\n"
+                "{\n",
+                {{"name", xmlName}, {"fn", elemDecoder(xmlName)}, {"type", valueType}});
         p.indent();
-        printWhiteSpaceMode(p, whiteSpaceOf(localPart(g.type)));
-        p.print("stat = rtXmlpDecXmlStr(pctxt, pvalue);\n");
+        p.print("int stat = 0;\n"
+                "rtXmlpCreateReader(pctxt);\n");
+        if (!init.empty()) {
+            p.print("$init$(pctxt, pvalue);\n", {{"init", init}});
+        }
+        p.print("rtXmlpSetNamespaceTable(pctxt, $table$, $table$_COUNT);\n"
+                "stat = rtXmlpMatchStartTag(pctxt, $name$, $table$_TARGET);\n"
+                "if (stat < 0) {\n"
+                "    return LOG_RTERR(pctxt, stat);\n"
+                "}\n"
+                "stat = rtXmlpRefuseXSINil(pctxt);\n",
+                {{"table", m_.nsTable}, {"name", cString(xmlName)}});
         printReturnIfFailed(e_);
+    }
+
+    /* The tail of an element decoder: the document element's end tag. */
+    void elementDecoderEnd() {
+        Printer& p = e_.p();
         p.print("stat = rtXmlpMatchEndTag(pctxt, -1);\n"
                 "if (stat < 0) {\n"
                 "    return LOG_RTERR(pctxt, stat);\n"
@@ -802,6 +793,32 @@ class DecodersEmitter {
                 "return stat;\n");
         p.outdent();
         p.print("}\n");
+    }
+
+    /* XmlD_echo<T>: a new document holding the echo element alone. */
+    void echoElementDecoder(const Test& t) {
+        std::string echo = echoElementName(t.name);
+        std::string rec = elementRecord(echo);
+        elementDecoderHead(echo, rec, initFunction(rec));
+        e_.p().print("stat = $typeDecoder$(pctxt, pvalue);\n", {{"typeDecoder", typeDecoder(rec)}});
+        printReturnIfFailed(e_);
+        elementDecoderEnd();
+    }
+
+    /* XmlD_<element> of a global element of a simple type. */
+    void simpleElementDecoder(const GlobalSimpleElement& g) {
+        elementDecoderHead(g.xmlName, "RtXmlString", "");
+        Printer& p = e_.p();
+        p.print("if (rtXmlpHasAttributes(pctxt)) {\n"
+                "    stat = rtXmlpDecXSIAttrs(pctxt);\n"
+                "    if (stat != 0) {\n"
+                "        return LOG_RTERR(pctxt, stat);\n"
+                "    }\n"
+                "}\n");
+        printWhiteSpaceMode(p, whiteSpaceOf(localPart(g.type)));
+        p.print("stat = rtXmlpDecXmlStr(pctxt, pvalue);\n");
+        printReturnIfFailed(e_);
+        elementDecoderEnd();
     }
 
     void header() {

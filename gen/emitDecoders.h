@@ -114,11 +114,19 @@ void printSequenceLoop(DecoderEmit& e, const Layout& layout, const DecoderTables
 
 /* Decodes one child whose start tag was just consumed into `target` (a C
  * lvalue, e.g. "pvalue->name"): a runtime value read or the child type's
- * XmlDT_; a failure returns; on success the member's has flag is set. A
- * nested group or base/extension part is entered as a nested position:
+ * XmlDT_, each after the member's nil refusal; a placeholder's element
+ * holds no value, so only empty text passes (-4 for any other); a failure
+ * returns; on success the member's has flag is set. A nested group or
+ * base/extension part is entered as a nested position:
  * rtXmlpMarkLastEventActive, its decoder, `endTag = FALSE;`. */
 void printChildStep(DecoderEmit& e, const Layout& layout, const Member& member,
                     const std::string& target);
+
+/* The decoder of a type of the model (a record, an enumeration or a
+ * restriction) into `addr` (the C address of the target), after the nil
+ * refusal the member asks for (Member::refusesNil); a failure returns. */
+void printTypeRead(DecoderEmit& e, const Member& member, const std::string& type,
+                   const std::string& addr);
 
 /* The runtime value read of a value member into `target`, without the
  * failure test: the white-space mode when the member needs one, then

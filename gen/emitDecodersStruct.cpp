@@ -157,11 +157,6 @@ class StructWriter {
                   {{"cond", cond}, {"status", status}});
     }
 
-    void call(const std::string& text) {
-        p().print("stat = $call$;\n", {{"call", text}});
-        printReturnIfFailed(e_);
-    }
-
     void matchEndTag() {
         p().print("stat = rtXmlpMatchEndTag(pctxt, -1);\n");
         failIf("stat < 0", "stat");
@@ -230,7 +225,7 @@ class StructWriter {
                 if (a.kind == CKind::Record) {
                     p().print("(void)$init$(pctxt, &$t$);\n",
                               {{"init", initFunction(a.record)}, {"t", target}});
-                    call(typeDecoder(a.record) + "(pctxt, &" + target + ")");
+                    printTypeRead(e_, a, a.record, "&" + target);
                 } else {
                     readValue(a, a.kind, target);
                 }
@@ -414,7 +409,7 @@ class StructWriter {
                         p().print("/* the group's decoder reads this start tag again */\n"
                                   "rtXmlpMarkLastEventActive(pctxt);\n");
                     }
-                    call(typeDecoder(m.itemRecord) + "(pctxt, pitem)");
+                    printTypeRead(e_, m, m.itemRecord, "pitem");
                 } else {
                     readValue(m, m.itemKind, "pitem[0]");
                 }

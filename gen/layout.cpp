@@ -336,10 +336,11 @@ class Analyzer {
         }
         m.occurs = p->occurs;
         m.nillable = p->nillable;
-        m.refusesNil = p->kind == PartKind::Element;
         /* a placeholder may stand for an element that never holds a value */
-        if (p->kind == PartKind::Element || p->kind == PartKind::Attribute ||
-            (p->kind == PartKind::Placeholder && !p->xmlName.empty())) {
+        bool element = p->kind == PartKind::Element ||
+                       (p->kind == PartKind::Placeholder && !p->xmlName.empty());
+        m.refusesNil = element;
+        if (element || p->kind == PartKind::Attribute) {
             m.xmlName = p->xmlName;
             bool inTarget = p->kind != PartKind::Attribute || p->qualified;
             m.nsRow = inTarget ? m_.targetNs : 0;

@@ -144,8 +144,13 @@ struct Member {
     int nsRow = 0;       /* namespace row of the name; 0 = no namespace */
     Occurs occurs;       /* occurrence bounds of the particle */
     bool nillable = false;
-    /* An element: xsi:nil="true" on it is refused. A record holds no nil,
-     * and an element that is not nillable may not be nil at all. */
+    /* An element, a placeholder's included: xsi:nil="true" on it is
+     * refused, by whichever decoder reads its start tag (a sequence
+     * position, a choice's alternative, an all group's element, an item of
+     * a list or array, the empty child of a wrapper). A record holds no
+     * nil, and an element that is not nillable may not be nil at all.
+     * Elements inside copied content (anyType, wildcards) are no members:
+     * their nil is copied as written. */
     bool refusesNil = false;
     std::string builtin;                  /* xsd local name of the value's built-in type or base */
     WhiteSpace ws = WhiteSpace::Preserve; /* of the decoded text: ws=, whiteSpace facet, type */

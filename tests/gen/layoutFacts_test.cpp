@@ -88,6 +88,36 @@ TEST(LayoutFacts, MembersCarryTheirParticleFacts) {
     }
 }
 
+// Whatever form reads an element (a list of records, a choice's record
+// alternative, the empty child of a wrapper), its member refuses nil; a
+// group, an attribute and a placeholder without an element of its own
+// read no element of their own.
+TEST(LayoutFacts, EveryElementRefusesNilWhateverFormReadsIt) {
+    const struct {
+        const char* record;
+        const char* member;
+        bool refusesNil;
+    } cases[] = {
+        {"NestedSequenceElementList", "_elemList", true},
+        {"echoNullEnumerationType_ELEM", "nullEnumerationType", true},
+        {"Mortgage", "amount", true},
+        {"Mortgage", "_choice2", false},
+        {"elementEmptySequence_ELEM", "_placeholder", false},
+        {"Discount", "seasonal", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + "." + c.member);
+        EXPECT_EQ(c.refusesNil, member(c.record, c.member).refusesNil);
+    }
+    const Member& choice = member("Mortgage_2", alternativesMember());
+    ASSERT_EQ(2u, choice.alts.size());
+    for (const Member& a : choice.alts) {
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(CKind::Record, a.kind);
+        EXPECT_TRUE(a.refusesNil);
+    }
+}
+
 TEST(LayoutFacts, RestrictionsFormatsAndEnumerationsAreResolved) {
     const Member& pattern = member("echoDecimalSimpleTypePattern_ELEM", "decimalSimpleTypePattern");
     ASSERT_NE(nullptr, pattern.simple);

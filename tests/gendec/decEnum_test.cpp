@@ -51,23 +51,43 @@ TEST(DecEnum, TextEnumerationsAreLookedUpByteForByte) {
               {{"foo", 0, 0, {}}, {"", -4, 0, {}}});
 }
 
-// An enumeration whose only value is the empty text reads no value: text,
-// a CDATA section among it, is refused where the end-tag match meets it.
+// An enumeration whose only value is the empty text, white space kept:
+// any text, blanks and line ends among it, is outside the set and refused
+// with -4 and no value named, as a text enumeration refuses; no text at
+// all (comments, processing instructions and an empty CDATA section are
+// none) is the empty value. An element inside is refused (-41).
 TEST(DecEnum, EmptyOnlyEnumerationTakesNoText) {
-    for (const auto& c : std::vector<std::pair<const char*, int>>{{"", 0},
-                                                                  {"<![CDATA[]]>", 0},
-                                                                  {"<!--c--><?p?>", 0},
-                                                                  {"x", -201},
-                                                                  {"<![CDATA[x]]>", -201},
-                                                                  {"<![CDATA[ ]]>", -201}}) {
-        SCOPED_TRACE(c.first);
+    struct Case {
+        const char* content; // null: an empty-element tag
+        int stat;
+    };
+    for (const Case& c : std::vector<Case>{{nullptr, 0},
+                                           {"", 0},
+                                           {"<![CDATA[]]>", 0},
+                                           {"<!-- c -->", 0},
+                                           {"<!--c--><?p?>", 0},
+                                           {" ", RTERR_INVENUM},
+                                           {"&#32;", RTERR_INVENUM},
+                                           {"\n", RTERR_INVENUM},
+                                           {"\r\n\t", RTERR_INVENUM},
+                                           {" <!-- c --> ", RTERR_INVENUM},
+                                           {"x", RTERR_INVENUM},
+                                           {"<![CDATA[x]]>", RTERR_INVENUM},
+                                           {"<![CDATA[ ]]>", RTERR_INVENUM},
+                                           {"<a/>", RTERR_UNEXPELEM}}) {
+        SCOPED_TRACE(c.content == nullptr ? "<empty tag>" : c.content);
         decodeEach<echoNullEnumerationType_ELEM>(
-            echoDoc("echoNullEnumerationType", elem("nullEnumerationType", c.first)),
+            echoDoc("echoNullEnumerationType", elem("nullEnumerationType", c.content)),
             XmlD_echoNullEnumerationType,
             [&](int stat, echoNullEnumerationType_ELEM&, DecSession& s) {
-                EXPECT_EQ(c.second, stat);
-                EXPECT_EQ(c.second == 0 ? std::vector<int>{} : std::vector<int>{c.second},
-                          s.statuses());
+                EXPECT_EQ(c.stat, stat);
+                if (c.stat == RTERR_INVENUM) {
+                    EXPECT_EQ(std::vector<int>{RTERR_INVENUM}, s.statuses());
+                    EXPECT_EQ(std::vector<std::string>{}, s.parms());
+                    EXPECT_EQ("examplesWSDLDec", s.modules().front());
+                } else if (c.stat == 0) {
+                    EXPECT_EQ(std::vector<int>{}, s.statuses());
+                }
             });
     }
 }
