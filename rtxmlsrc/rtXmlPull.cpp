@@ -2874,6 +2874,25 @@ int16_t rtXmlRdGetNamespaceIndex(RtXmlReader* pReader, const char* prefix, uint3
     return prefixLen == 0 ? XMLRD_NS_NONE : XMLRD_NS_UNKNOWN;
 }
 
+OSBOOL rtXmlRdGetNamespaceName(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen,
+                               RtXmlStrFrag* pName) {
+    ctxtOf(pReader);
+    RtXmlReader* r = pReader;
+    pName->value = "";
+    pName->length = 0;
+    if (prefixLen == 3 && memcmp(prefix, "xml", 3) == 0) {
+        pName->value = RTXML_XML_NS;
+        pName->length = (uint32_t)sizeof(RTXML_XML_NS) - 1;
+        return TRUE;
+    }
+    const RtXmlReaderNamespace* e = findNamespace(r, prefix, prefixLen);
+    if (e == nullptr || e->nameLen == 0)
+        return FALSE;
+    pName->value = (const char*)r->mNsText.data + e->nameOff;
+    pName->length = e->nameLen;
+    return TRUE;
+}
+
 OSBOOL rtXmlRdIsPrefixDeclared(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen) {
     ctxtOf(pReader);
     RtXmlReader* r = pReader;

@@ -452,6 +452,15 @@ int rtXmlRdProcessStartElement(RtXmlReader* pReader);
  * undeclared empty prefix, -1 for another undeclared one). */
 int16_t rtXmlRdGetNamespaceIndex(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen);
 
+/* The namespace name a prefix (prefixLen 0: the default namespace) is
+ * bound to in the current scope, as XML reads it (references resolved,
+ * line ends as blanks): TRUE with the name in *pName, a fragment of the
+ * reader valid until the scope changes; FALSE when the prefix is bound to
+ * no namespace (undeclared, or a default undeclared by an empty value).
+ * "xml" is bound to its own name. */
+OSBOOL rtXmlRdGetNamespaceName(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen,
+                               RtXmlStrFrag* pName); /* OUT */
+
 /* TRUE when a declaration of the prefix is in scope (the declarations of
  * the start tags processed so far; "xml" always is), whatever its URI. */
 OSBOOL rtXmlRdIsPrefixDeclared(RtXmlReader* pReader, const char* prefix, uint32_t prefixLen);

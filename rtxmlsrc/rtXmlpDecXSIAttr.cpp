@@ -85,33 +85,39 @@ int rtXmlpDecXSIAttrs(RtxContext* pctxt) {
     return (stat < 0) ? LOG_RTERR(pctxt, stat) : stat;
 }
 
-int rtXmlpRefuseXSINil(RtxContext* pctxt) {
+int rtXmlpSelectXSIAttr(RtxContext* pctxt, const char* localName) {
     RtXmlReader* pReader = rtXmlpReaderOf(pctxt);
-    if (XMLRD_KIND(pReader->mLastEvent.kind) != XMLRD_START_ELEMENT)
-        return 0;
-    int stat = 0;
     uint32_t count = pReader->mAttrs.count;
-    if (count == 0)
+    if (count == 0 || XMLRD_KIND(pReader->mLastEvent.kind) != XMLRD_START_ELEMENT)
         return 0;
+    const size_t len = strlen(localName);
     const char* base = rtXmlRdGetPtr(pReader, 0, nullptr);
-    for (uint32_t i = 0; i < count && stat == 0; i++) {
-        /* Every element comes here: only a prefixed "nil" is worth
-         * selecting (and resolving its prefix). */
+    for (uint32_t i = 0; i < count; i++) {
+        /* Every element comes here: only a prefixed attribute of the local
+         * name is worth selecting (and resolving its prefix). */
         const RtXmlReaderAttr* attr =
             (const RtXmlReaderAttr*)rtXmlRdStackGetByIndex(&pReader->mAttrs, i);
-        if (attr->prefixLen == 0 || attr->localNameLen != 3 ||
-            memcmp(base + attr->localNameOff, "nil", 3) != 0)
+        if (attr->prefixLen == 0 || attr->localNameLen != len ||
+            memcmp(base + attr->localNameOff, localName, len) != 0)
             continue;
         RtXmlAttrName attrName;
         int16_t nsIndex = 0;
-        stat = rtXmlpSelectAttribute(pctxt, &attrName, &nsIndex, i);
+        int stat = rtXmlpSelectAttribute(pctxt, &attrName, &nsIndex, i);
         if (stat < 0) {
-            stat = LOG_RTERR(pctxt, stat);
-            break;
+            pReader->mDataMode = 0;
+            return LOG_RTERR(pctxt, stat);
         }
-        if (nsIndex != XMLRD_NS_XSI || attrName.localName.length != 3 ||
-            memcmp(attrName.localName.value, "nil", 3) != 0)
-            continue;
+        /* the reader refuses a second attribute of one expanded name */
+        if (nsIndex == XMLRD_NS_XSI)
+            return 1;
+    }
+    pReader->mDataMode = 0;
+    return 0;
+}
+
+int rtXmlpRefuseXSINil(RtxContext* pctxt) {
+    int stat = rtXmlpSelectXSIAttr(pctxt, "nil");
+    if (stat > 0) {
         OSBOOL nil = FALSE;
         stat = rtXmlpDecBool(pctxt, &nil);
         if (stat < 0)
@@ -120,7 +126,7 @@ int rtXmlpRefuseXSINil(RtxContext* pctxt) {
             stat = LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
     }
     /* The element's content is read next, not an attribute value. */
-    pReader->mDataMode = 0;
+    rtXmlpReaderOf(pctxt)->mDataMode = 0;
     return stat;
 }
 

@@ -24,6 +24,16 @@ int rtXmlpGetXmlnsAttrs(RtxContext* pctxt, RtxDList* pNSAttrs);
  * the status of a failed store. */
 int rtXmlpDecXSIAttrs(RtxContext* pctxt);
 
+/* Selects the schema-instance attribute of the current start tag whose
+ * local name is localName (a prefixed attribute whose prefix is bound to
+ * the schema-instance namespace) as the data of the next value decode.
+ * Only prefixed attributes of that local name are resolved, so a tag
+ * without one costs a look at its attribute names. Returns 1 when it is
+ * selected, 0 when the tag has none (or the last event is no start tag;
+ * no attribute is selected then), or a failure of the selection with a
+ * stack entry. */
+int rtXmlpSelectXSIAttr(RtxContext* pctxt, const char* localName);
+
 /* Refuses a nil element: the records have no way to hold nil, so an
  * element whose current start tag carries xsi:nil="true" (or "1") cannot
  * be decoded unchanged. Returns 0 when the tag has no such attribute
