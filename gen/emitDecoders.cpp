@@ -22,19 +22,23 @@ namespace {
 
 /* Sets the reader's white-space mode for the next text read; text that
  * keeps its white space needs no call. */
-void printWhiteSpaceMode(Printer& p, WhiteSpace ws) {
-    int mode = 0;
+int whiteSpaceMode(WhiteSpace ws) {
     switch (ws) {
     case WhiteSpace::Preserve:
-        return;
+        return 0;
     case WhiteSpace::Replace:
-        mode = 1;
-        break;
+        return 1;
     case WhiteSpace::Collapse:
-        mode = 2;
-        break;
+        return 2;
     }
-    p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n", {{"ws", std::to_string(mode)}});
+    return 0;
+}
+
+void printWhiteSpaceMode(Printer& p, WhiteSpace ws) {
+    if (ws != WhiteSpace::Preserve) {
+        p.print("rtXmlpSetWhiteSpaceMode(pctxt, $ws$);\n",
+                {{"ws", std::to_string(whiteSpaceMode(ws))}});
+    }
 }
 
 /* The value read at `addr` (the address of the value) with its arguments;
@@ -375,9 +379,50 @@ static std::string scopeList(const Layout& l, const Member& m) {
     return recordNsList(l);
 }
 
+void printHintRead(DecoderEmit& e, const Member& m) {
+    e.p().print(
+        "RtXmlpTypeHint hint;\n"
+        "stat = rtXmlpGetTypeHint(pctxt, &$table$, $types$, &hint);\n",
+        {{"table", hintTypesTable(e.schema.model->module)}, {"types", cString(m.hintTypes)}});
+}
+
+void printHintCheck(DecoderEmit& e, const Member& value, CKind kind, int member,
+                    const std::string& target) {
+    bool text = kind == CKind::Text;
+    e.p().print("if (stat == 0 && hint.member != 0) {\n"
+                "    stat = rtXmlpCheckTypeHint(pctxt, &hint, $k$, $text$, $ws$);\n"
+                "}\n",
+                {{"k", std::to_string(member)},
+                 {"text", text ? target + ".value" : "NULL"},
+                 {"ws", std::to_string(whiteSpaceMode(value.ws))}});
+}
+
+/* The text of an element whose reading a type hint can change (see
+ * HintRead::Text): the hint is read before the text, and the text is
+ * tested against it. */
+static void printHintedTextRead(DecoderEmit& e, const Member& m, const std::string& target) {
+    Printer& p = e.p();
+    p.print("{\n");
+    p.indent();
+    printHintRead(e, m);
+    p.print("if (stat == 0) {\n");
+    p.indent();
+    printWhiteSpaceMode(p, m.ws);
+    p.print("stat = $call$;\n", {{"call", readCall(CKind::Text, "&" + target)}});
+    p.outdent();
+    p.print("}\n");
+    printHintCheck(e, m, CKind::Text, 1, target);
+    p.outdent();
+    p.print("}\n");
+}
+
 void printValueRead(DecoderEmit& e, const Layout& l, const Member& m, CKind kind,
                     const std::string& target) {
     printNilRefusal(e, m);
+    if (kind == CKind::Text && m.hintRead == HintRead::Text) {
+        printHintedTextRead(e, m, target);
+        return;
+    }
     if (kind == CKind::Text) {
         printWhiteSpaceMode(e.p(), m.ws);
     }
@@ -583,6 +628,7 @@ class DecodersEmitter {
     }
 
     std::vector<GeneratedFile> run() {
+        hintTypes();
         for (const EnumLayout& en : s_.enums) {
             enumDecoder(en);
         }
@@ -622,6 +668,29 @@ class DecodersEmitter {
                               "\n"
                               "#include <string.h>\n",
                               {{"module", module_}});
+    }
+
+    /* The named simple types a type hint can name, in the target
+     * namespace, with their built-in ancestors and white space. */
+    void hintTypes() {
+        Printer& p = e_.piece();
+        p.print("\n/* named simple types, for the lookup of type hints */\n"
+                "static const RtXmlpNamedType kHintTypes[] = {\n");
+        p.indent();
+        for (const HintType& h : s_.hintTypes) {
+            p.print("{$name$, $builtin$, $ws$},\n", {{"name", cString(h.name)},
+                                                     {"builtin", cString(h.builtin)},
+                                                     {"ws", std::to_string(whiteSpaceMode(h.ws))}});
+        }
+        if (s_.hintTypes.empty()) {
+            p.print("{\"\", \"\", 0},\n");
+        }
+        p.outdent();
+        p.print("};\n"
+                "const RtXmlpNamedTypes $table$ = {$ns$, kHintTypes, $n$};\n",
+                {{"table", hintTypesTable(m_.module)},
+                 {"ns", cString(m_.namespaces.at(static_cast<size_t>(m_.targetNs - 1)).uri)},
+                 {"n", std::to_string(s_.hintTypes.size())}});
     }
 
     void enumDecoder(const EnumLayout& en) {
@@ -830,8 +899,12 @@ class DecodersEmitter {
         h.print("#ifndef $guard$\n"
                 "#define $guard$\n"
                 "\n"
-                "#include \"$records$.h\"\n",
-                {{"guard", guard}, {"records", m_.module}});
+                "#include \"$records$.h\"\n"
+                "#include \"rtXmlpTypeHint.h\"\n"
+                "\n"
+                "/* The named simple types of the schema, for the lookup of type hints. */\n"
+                "extern const RtXmlpNamedTypes $table$;\n",
+                {{"guard", guard}, {"records", m_.module}, {"table", hintTypesTable(m_.module)}});
         h.print("\n/* Type decoders: the start tag was consumed by the caller's lookup; the\n"
                 " * decoder reads the attributes and the content up to the end tag, which\n"
                 " * the caller matches. 0 or a negative status. */\n");

@@ -136,6 +136,18 @@ void printTypeRead(DecoderEmit& e, const Member& member, const std::string& type
 void printValueRead(DecoderEmit& e, const Layout& layout, const Member& member, CKind kind,
                     const std::string& target);
 
+/* `RtXmlpTypeHint hint;` and the reading of the type hint of the current
+ * start tag against the member's declared types (Member::hintTypes), into
+ * stat; the caller tests it. */
+void printHintRead(DecoderEmit& e, const Member& member);
+
+/* After a value read into stat: the test of the value (of `kind`, in the
+ * lvalue `target`, read by the declared type number `member` with the
+ * white space of `value`) against the hint printHintRead read, when
+ * there is one. */
+void printHintCheck(DecoderEmit& e, const Member& value, CKind kind, int member,
+                    const std::string& target);
+
 /* The C expression of the declaration list a record's decoder fills from
  * its element's tag ("&pvalue->nsAttrs", or a derived type's base part's;
  * Layout::hasNsAttrs says whether the record keeps one). A member whose value needs bindings of

@@ -70,6 +70,11 @@ class StructWriter {
         e_.piece();
         printDecoderHead(e_, typeDecoder(l_.name), l_.name, comment());
         printTables(e_, t_);
+        if (shape_ == DecoderShape::Union && choiceMember().hintRead == HintRead::Union) {
+            /* before the attribute step hides the union element's attributes */
+            printHintRead(e_, choiceMember());
+            printReturnIfFailed(e_);
+        }
         printAttrStep(e_, l_, attrStepOf(l_), nsList());
         switch (shape_) {
         case DecoderShape::Choice:
@@ -305,6 +310,13 @@ class StructWriter {
                 p().print("if (stat == 0) {\n"
                           "    pvalue->t = $t$;\n",
                           {{"t", std::to_string(i + 1)}});
+                if (sel.hintRead == HintRead::Union) {
+                    /* a hint may select another member type than the one read */
+                    nested([&] {
+                        printHintCheck(e_, a, a.kind, static_cast<int>(i + 1),
+                                       "pvalue->u." + a.name);
+                    });
+                }
                 if (!last) {
                     p().print("} else {\n"
                               "    rtXmlpRewindToMarkedPos(pctxt);\n"

@@ -137,6 +137,7 @@ class Analyzer {
         buildEnums();
         resolveEnumLayouts();
         checkSimples();
+        buildHintTypes();
         collectPatterns();
         countAndCheck();
         return std::move(s_);
@@ -324,6 +325,52 @@ class Analyzer {
         return m;
     }
 
+    /* A text of a built-in type read with white space preserve or
+     * replace (an element's, or each item's of a repeated element): a type
+     * hint derived from its type with stricter white space reads it
+     * otherwise. Enumerations and restrictions are read by their own
+     * decoders, and no type derives from them. */
+    static bool hintChangesText(const Member& m) {
+        bool items = (m.kind == CKind::List || m.kind == CKind::Array) && !isTokenList(m);
+        CKind k = items ? m.itemKind : m.kind;
+        return k == CKind::Text && m.enumName.empty() && !m.builtin.empty() &&
+               m.ws != WhiteSpace::Collapse;
+    }
+
+    /* The named simple types as hints name them: each one's nearest
+     * built-in ancestor and the white space of its values. */
+    void buildHintTypes() {
+        std::function<HintType(const std::string&, const Loc&, int)> resolve =
+            [&](const std::string& type, const Loc& loc, int depth) {
+                HintType h;
+                if (depth > 64) {
+                    fail(loc, "the base types of '" + type + "' make a cycle");
+                }
+                if (type.rfind("xsd:", 0) == 0) {
+                    h.builtin = localPart(type);
+                    h.ws = whiteSpaceOf(h.builtin);
+                } else if (auto e = enums_.find(type); e != enums_.end()) {
+                    h = resolve(e->second->base, e->second->loc, depth + 1);
+                } else if (auto st = simples_.find(type); st != simples_.end()) {
+                    h = resolve(st->second->base, st->second->loc, depth + 1);
+                    if (auto ws = st->second->facets.find("whiteSpace");
+                        ws != st->second->facets.end()) {
+                        h.ws = whiteSpaceNamed(ws->second);
+                    }
+                } else {
+                    fail(loc, "unknown base type '" + type + "'");
+                }
+                h.name = type;
+                return h;
+            };
+        for (const EnumType& e : m_.enums) {
+            s_.hintTypes.push_back(resolve(e.name, e.loc, 0));
+        }
+        for (const SimpleType& st : m_.simples) {
+            s_.hintTypes.push_back(resolve(st.name, st.loc, 0));
+        }
+    }
+
     /* The facts of a member's particle: name, namespace row, occurrence. */
     void resolveParticle(Member& m) const {
         /* a choice's selector has no particle of its own; its alternatives do */
@@ -340,6 +387,10 @@ class Analyzer {
         bool element = p->kind == PartKind::Element ||
                        (p->kind == PartKind::Placeholder && !p->xmlName.empty());
         m.refusesNil = element;
+        if (element && hintChangesText(m)) {
+            m.hintRead = HintRead::Text;
+            m.hintTypes = m.builtin;
+        }
         if (element || p->kind == PartKind::Attribute) {
             m.xmlName = p->xmlName;
             bool inTarget = p->kind != PartKind::Attribute || p->qualified;
@@ -406,6 +457,12 @@ class Analyzer {
             }
             if (sel.alts.empty()) {
                 fail(r.loc, "a choice needs alternatives");
+            }
+            if (r.compositor == Compositor::Union) {
+                sel.hintRead = HintRead::Union;
+                for (const Member& a : sel.alts) {
+                    sel.hintTypes += (sel.hintTypes.empty() ? "" : " ") + a.builtin;
+                }
             }
             l.members.push_back(sel);
             l.hasNsAttrs = r.compositor != Compositor::Union;

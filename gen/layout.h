@@ -117,6 +117,24 @@ struct ValueKind {
 
 struct EnumLayout;
 
+/* How a type hint (xsi:type) on a member's element can give its value
+ * another reading than the declared type gives it (the decoders read by
+ * the declared type, and refuse the element where the two differ):
+ * none; a text read with white space preserve or replace, which a type of
+ * stricter white space derived from it reads otherwise; a union, whose
+ * member type a hint can select. */
+enum class HintRead { None, Text, Union };
+
+/* A named simple type of the model (an enumeration or a restriction) as
+ * a type hint names it: its nearest built-in ancestor (an xsd local name)
+ * and the white space of its values (its own whiteSpace facet, else its
+ * base's). */
+struct HintType {
+    std::string name;
+    std::string builtin;
+    WhiteSpace ws = WhiteSpace::Preserve;
+};
+
 /* What a value needs from the request's namespace scope to mean the same
  * in the reply: nothing; the binding of a QName's prefix (or of the
  * default namespace); the bindings in scope where a copy of markup starts. */
@@ -152,6 +170,13 @@ struct Member {
      * Elements inside copied content (anyType, wildcards) are no members:
      * their nil is copied as written. */
     bool refusesNil = false;
+    /* How a hint on the member's element can change its reading (an
+     * element's text; the selector of a union, whose decoder reads the
+     * hint of the union's element), and the declared types the hint is
+     * classified against: xsd local names separated by blanks, a union's
+     * member types in order ("string"; "int string"). */
+    HintRead hintRead = HintRead::None;
+    std::string hintTypes;
     std::string builtin;                  /* xsd local name of the value's built-in type or base */
     WhiteSpace ws = WhiteSpace::Preserve; /* of the decoded text: ws=, whiteSpace facet, type */
     const SimpleType* simple = nullptr;   /* restriction with facets and pattern */
@@ -217,6 +242,7 @@ struct Schema {
     std::deque<Record> testRecords;     /* echo<T>_ELEM, built from the tests */
     std::vector<Layout> layouts;        /* dependency order: embedded first */
     std::vector<EnumLayout> enums;      /* model order */
+    std::vector<HintType> hintTypes;    /* enumerations, then restrictions, model order */
     std::map<std::string, long> counts;
     mutable std::set<std::string> checkedCounts; /* expect keys some check has claimed */
     const Layout* find(const std::string& name) const;

@@ -180,6 +180,10 @@ std::string unknownText(const std::string& module) {
     return module + "_UNKNOWN";
 }
 
+std::string hintTypesTable(const std::string& module) {
+    return module + "_HINT_TYPES";
+}
+
 std::string enumTable(const std::string& e) {
     return e + "_ENUMTAB";
 }

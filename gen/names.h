@@ -67,6 +67,7 @@ std::string appendHelper(const std::string& record);   /* <T>_Append */
 std::string fixedConst(const std::string& record, const std::string& member); /* <T>_<m>_FIXED */
 std::string unknownText(const std::string& module);                           /* <module>_UNKNOWN */
 std::string patternConst(const std::string& owner);                           /* <owner>_PATTERN */
+std::string hintTypesTable(const std::string& module); /* <module>_HINT_TYPES */
 std::string formatPatterns(const std::string& format); /* <format>_patterns */
 
 /* Enumeration tables and helpers. */

@@ -29,5 +29,6 @@
 #include "rtXmlpHasAttributes.h"
 #include "rtXmlpMatch.h"
 #include "rtXmlpSelectAttribute.h"
+#include "rtXmlpTypeHint.h"
 
 #endif

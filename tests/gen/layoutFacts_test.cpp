@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -115,6 +116,67 @@ TEST(LayoutFacts, EveryElementRefusesNilWhateverFormReadsIt) {
         SCOPED_TRACE(a.name);
         EXPECT_EQ(CKind::Record, a.kind);
         EXPECT_TRUE(a.refusesNil);
+    }
+}
+
+// Where a type hint can give an element's value another reading: a text
+// of a built-in type read with preserve or replace (an element's, each
+// item's of a repeated element), and a union, classified against its
+// member types in order. Collapsed texts, token lists, restrictions,
+// enumerations, attributes and copies cannot be read otherwise.
+TEST(LayoutFacts, MembersAHintCanReadOtherwise) {
+    const struct {
+        const char* record;
+        const char* member;
+        HintRead read;
+        const char* types;
+    } cases[] = {
+        {"echoStringElement_ELEM", "stringElement", HintRead::Text, "string"},
+        {"echoNormalizedStringElement_ELEM", "normalizedStringElement", HintRead::Text,
+         "normalizedString"},
+        {"Publications", "_elemList", HintRead::Text, "string"},
+        {"ItemColors2", "_elemArray", HintRead::Text, "string"},
+        {"Fruit", "u", HintRead::None, ""},
+        {"UnionMemberTypes", "u", HintRead::Union, "int string"},
+        {"echoTokenElement_ELEM", "tokenElement", HintRead::None, ""},
+        {"echoNMTOKENSElement_ELEM", "NMTOKENSElement", HintRead::None, ""},
+        {"echoRestrictedMaxLength_ELEM", "restrictedMaxLength", HintRead::None, ""},
+        {"echoStringEnumerationType_ELEM", "beatle", HintRead::None, ""},
+        {"echoAnyTypeElement_ELEM", "anyTypeElement", HintRead::None, ""},
+        {"StringAttribute", "string", HintRead::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + "." + c.member);
+        const Member& m = member(c.record, c.member);
+        EXPECT_EQ(c.read, m.hintRead);
+        EXPECT_EQ(c.types, m.hintTypes);
+    }
+    EXPECT_EQ(HintRead::Text, member("Fruit", "u").alts.at(1).hintRead);
+}
+
+// The named simple types as hints name them: the nearest built-in ancestor
+// and the white space, the type's own facet first.
+TEST(LayoutFacts, NamedTypesForHintsKeepTheirBuiltinAndWhiteSpace) {
+    const struct {
+        const char* name;
+        const char* builtin;
+        WhiteSpace ws;
+    } cases[] = {
+        {"Beatle", "string", WhiteSpace::Preserve},
+        {"TokenEnumerationType", "token", WhiteSpace::Collapse},
+        {"ShortEnumerationType", "short", WhiteSpace::Collapse},
+        {"DateSimpleTypePattern", "string", WhiteSpace::Collapse},
+        {"RestrictedMaxLength", "string", WhiteSpace::Preserve},
+    };
+    const std::vector<HintType>& types = schema().hintTypes;
+    EXPECT_EQ(schema().model->enums.size() + schema().model->simples.size(), types.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto it = std::find_if(types.begin(), types.end(),
+                               [&](const HintType& h) { return h.name == c.name; });
+        ASSERT_NE(types.end(), it);
+        EXPECT_EQ(c.builtin, it->builtin);
+        EXPECT_EQ(c.ws, it->ws);
     }
 }
 

@@ -156,6 +156,10 @@ struct Mutation {
     std::string name;
     std::string text;
     bool keptByServer = false; // echoed whenever the message itself is
+    // A type hint that selects another member type of a union than its
+    // decoder reads the text by (xsd:string where the text is an int):
+    // refused, since the echo would give the value another meaning.
+    bool selectsOtherMember = false;
 };
 
 // Moves the examples namespace declaration from the echo element to the
@@ -212,8 +216,10 @@ std::vector<size_t> elementNameEnds(const std::string& doc) {
 // type does not declare), each put on every element inside the Body in
 // turn, with the declarations they need on the Envelope. Copied content
 // (anyType, wildcards) keeps them as written. A type hint and xml:lang are
-// passed over on every element (clients that add them rely on it); other
-// undeclared attributes only where the type declares none.
+// passed over on every element (clients that add them rely on it), but for
+// a string hint on a union whose text is an int, which selects the other
+// member type and is refused; other undeclared attributes only where the
+// type declares none.
 struct AddedAttribute {
     const char* kind;
     const char* attribute;
@@ -230,6 +236,59 @@ constexpr AddedAttribute kAddedAttributes[] = {
     {"undeclared-plain", "unknownAttr=\"x\"", "", false},
 };
 
+// The local names of the elements whose type is a union of member types.
+const std::set<std::string>& unionElements() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out;
+        const echogen::Schema& s = examplesSchema();
+        for (const echogen::Layout& l : s.layouts) {
+            for (const echogen::Member& m : l.members) {
+                const echogen::Layout* type =
+                    m.kind == echogen::CKind::Record ? s.find(m.record) : nullptr;
+                if (type != nullptr && type->rec->compositor == echogen::Compositor::Union) {
+                    out.insert(m.xmlName);
+                }
+            }
+        }
+        return out;
+    }();
+    return names;
+}
+
+// Whether a text, white space collapsed, is an xsd:int.
+bool isIntText(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t\r\n");
+    size_t e = text.find_last_not_of(" \t\r\n");
+    if (b == std::string::npos) {
+        return false;
+    }
+    std::string t = text.substr(b, e - b + 1);
+    size_t digits = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    if (digits == t.size() || t.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return false;
+    }
+    size_t first = t.find_first_not_of('0', digits);
+    if (first == std::string::npos) {
+        return true;
+    }
+    long long v = t.size() - first > 10 ? 1LL << 40 : std::stoll(t.substr(first));
+    return t[0] == '-' ? v <= 2147483648LL : v <= 2147483647LL;
+}
+
+// The start tag whose name ends at `at` is a union element whose text the
+// int member type reads: a hint naming xsd:string there selects the
+// string member.
+bool unionOfIntText(const std::string& doc, size_t at) {
+    size_t lt = doc.rfind('<', at);
+    std::string name = doc.substr(lt + 1, at - lt - 1);
+    name = name.substr(name.find(':') + 1);
+    size_t gt = doc.find('>', at);
+    if (unionElements().count(name) == 0 || gt == std::string::npos || doc[gt - 1] == '/') {
+        return false;
+    }
+    return isIntText(doc.substr(gt + 1, doc.find('<', gt) - gt - 1));
+}
+
 void addAttributeMutations(const std::string& doc, std::vector<Mutation>* out) {
     std::vector<size_t> envelopes = echocmp::envelopeStarts(doc);
     if (envelopes.empty()) {
@@ -243,7 +302,8 @@ void addAttributeMutations(const std::string& doc, std::vector<Mutation>* out) {
             if (*added.declarations != '\0') {
                 text.insert(envelopeName, std::string(" ") + added.declarations);
             }
-            out->push_back({added.kind, text, added.keptByServer});
+            bool hint = std::string(added.kind) == "xsi-type";
+            out->push_back({added.kind, text, added.keptByServer, hint && unionOfIntText(doc, at)});
         }
     }
 }
@@ -389,9 +449,13 @@ TEST(EchoDifferential, EveryMutationIsRefusedOrEchoedWithItsMeaning) {
             bool echoed = false;
             std::string reply = echoThrough(&srv, &record, row, m.text, &echoed);
             messageEchoed = m.name == "none" ? echoed : messageEchoed;
+            EXPECT_FALSE(echoed && m.selectsOtherMember)
+                << "{\"" << m.name << "\", \"" << f.folder << "/" << stem(f.name)
+                << "\"}: a hint that selects another union member type is echoed\nreply:\n"
+                << reply;
             if (!echoed) {
                 counts[m.name][1]++;
-                EXPECT_FALSE(m.keptByServer && messageEchoed)
+                EXPECT_FALSE(m.keptByServer && messageEchoed && !m.selectsOtherMember)
                     << "{\"" << m.name << "\", \"" << f.folder << "/" << stem(f.name)
                     << "\"}: refused, although the message itself is echoed\nrequest:\n"
                     << m.text;
