@@ -44,11 +44,13 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,95 @@ inline bool isIntegerType(const std::string& b) {
         }
     }
     return false;
+}
+
+/* The built-in types of XML Schema derived by restriction from another
+ * built-in, with that one (string and decimal begin the chains). */
+inline const std::string* builtinBase(const std::string& t) {
+    static const std::map<std::string, std::string> kBase = {
+        {"normalizedString", "string"},
+        {"token", "normalizedString"},
+        {"language", "token"},
+        {"Name", "token"},
+        {"NCName", "Name"},
+        {"ID", "NCName"},
+        {"IDREF", "NCName"},
+        {"ENTITY", "NCName"},
+        {"NMTOKEN", "token"},
+        {"integer", "decimal"},
+        {"nonPositiveInteger", "integer"},
+        {"negativeInteger", "nonPositiveInteger"},
+        {"long", "integer"},
+        {"int", "long"},
+        {"short", "int"},
+        {"byte", "short"},
+        {"nonNegativeInteger", "integer"},
+        {"unsignedLong", "nonNegativeInteger"},
+        {"unsignedInt", "unsignedLong"},
+        {"unsignedShort", "unsignedInt"},
+        {"unsignedByte", "unsignedShort"},
+        {"positiveInteger", "nonNegativeInteger"}};
+    auto it = kBase.find(t);
+    return it == kBase.end() ? nullptr : &it->second;
+}
+
+/* Whether built-in t is base or derived from it. */
+inline bool builtinDerives(std::string t, const std::string& base) {
+    for (int depth = 0; depth < 8; depth++) {
+        if (t == base) {
+            return true;
+        }
+        const std::string* up = builtinBase(t);
+        if (up == nullptr) {
+            return false;
+        }
+        t = *up;
+    }
+    return false;
+}
+
+/* The white space of a built-in type: kept by string, replaced by
+ * normalizedString, collapsed by every other simple type. */
+inline echogen::WhiteSpace builtinWhiteSpace(const std::string& t) {
+    return t == "string"             ? echogen::WhiteSpace::Preserve
+           : t == "normalizedString" ? echogen::WhiteSpace::Replace
+                                     : echogen::WhiteSpace::Collapse;
+}
+
+/* Whether a lexical value (white space applied) is of type t's lexical
+ * space: the numbers and booleans by their forms, an integer type within
+ * its range too; every text is a string's. */
+inline bool inLexicalSpace(const std::string& text, const ValueType& t) {
+    const std::string v = applyWhiteSpace(text, t.ws);
+    const std::string& k = t.builtin;
+    if (isIntegerType(k)) {
+        std::string c = canonicalDecimal(v, true);
+        if (c.empty()) {
+            return false;
+        }
+        static const std::map<std::string, std::pair<long long, long long>> kRange = {
+            {"int", {INT32_MIN, INT32_MAX}},    {"short", {INT16_MIN, INT16_MAX}},
+            {"byte", {INT8_MIN, INT8_MAX}},     {"unsignedInt", {0, UINT32_MAX}},
+            {"unsignedShort", {0, UINT16_MAX}}, {"unsignedByte", {0, UINT8_MAX}}};
+        auto r = kRange.find(k);
+        if (r == kRange.end()) {
+            return true; /* the unbounded and 64-bit ones: not needed finer here */
+        }
+        errno = 0;
+        long long n = std::strtoll(c.c_str(), nullptr, 10);
+        return errno == 0 && n >= r->second.first && n <= r->second.second;
+    }
+    if (k == "decimal") {
+        return !canonicalDecimal(v, false).empty();
+    }
+    if (k == "float" || k == "double") {
+        double d = 0;
+        return parseReal(v, k == "float", &d);
+    }
+    if (k == "boolean") {
+        return v == "true" || v == "false" || v == "1" || v == "0";
+    }
+    return true;
 }
 
 /* True when the two lexical values a (at node na) and b (at node nb) are
@@ -757,8 +848,99 @@ class Comparator {
         return out;
     }
 
-    /* Simple content: equal when one of the types (one, or the members of
-     * a union) says the values are equal. */
+    /* The type that the type hint (xsi:type) of n names, by the
+     * namespaces in scope at n: a built-in of XML Schema, or a simple type
+     * of the model (its base and white space); none for no hint or another
+     * type. */
+    std::optional<ValueType> hintOf(xmlNodePtr n) const {
+        xmlChar* raw = xmlGetNsProp(n, BAD_CAST "type", BAD_CAST kXsiNs);
+        if (raw == nullptr) {
+            return std::nullopt;
+        }
+        std::string qname =
+            applyWhiteSpace(reinterpret_cast<const char*>(raw), echogen::WhiteSpace::Collapse);
+        xmlFree(raw);
+        size_t colon = qname.find(':');
+        std::string prefix = colon == std::string::npos ? "" : qname.substr(0, colon);
+        std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
+        xmlNsPtr ns = xmlSearchNs(n->doc, n, prefix.empty() ? nullptr : BAD_CAST prefix.c_str());
+        std::string uri =
+            ns != nullptr && ns->href != nullptr ? reinterpret_cast<const char*>(ns->href) : "";
+        if (uri == "http://www.w3.org/2001/XMLSchema") {
+            return ValueType{local, builtinWhiteSpace(local)};
+        }
+        if (uri != targetNamespace()) {
+            return std::nullopt;
+        }
+        auto base = [](const std::string& xsd) { return xsd.substr(xsd.find(':') + 1); };
+        for (const echogen::SimpleType& t : s_.model->simples) {
+            if (t.name == local) {
+                auto ws = t.facets.find("whiteSpace");
+                std::string b = base(t.base);
+                return ValueType{b, ws == t.facets.end()       ? builtinWhiteSpace(b)
+                                    : ws->second == "collapse" ? echogen::WhiteSpace::Collapse
+                                    : ws->second == "replace"  ? echogen::WhiteSpace::Replace
+                                                               : echogen::WhiteSpace::Preserve};
+            }
+        }
+        for (const echogen::EnumType& t : s_.model->enums) {
+            if (t.name == local) {
+                return ValueType{base(t.base), builtinWhiteSpace(base(t.base))};
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string targetNamespace() const {
+        for (const echogen::Namespace& ns : s_.model->namespaces) {
+            if (ns.row == s_.model->targetNs) {
+                return ns.uri;
+            }
+        }
+        return "";
+    }
+
+    /* How the value of n is read when its declared type is the built-in
+     * type of m (a value of a type the model names takes no hint but its
+     * own): by a hinted type derived from it, with the stricter of the two
+     * white spaces; else by m. */
+    ValueType readingType(xmlNodePtr n, const echogen::Member& m) const {
+        ValueType declared = valueType(m);
+        bool builtin = m.part == nullptr || m.part->type.rfind("xsd:", 0) == 0;
+        std::optional<ValueType> hint = builtin ? hintOf(n) : std::nullopt;
+        if (!hint || !builtinDerives(hint->builtin, declared.builtin)) {
+            return declared;
+        }
+        hint->ws = std::max(hint->ws, declared.ws);
+        return *hint;
+    }
+
+    /* The member of a union that the value of n is of: the one its hint
+     * picks, else the first whose lexical space holds the text. */
+    const echogen::Member* unionMember(xmlNodePtr n, const std::string& text,
+                                       const std::vector<const echogen::Member*>& alts,
+                                       ValueType* reading) const {
+        std::optional<ValueType> hint = hintOf(n);
+        for (const echogen::Member* m : alts) {
+            if (hint && builtinDerives(hint->builtin, m->builtin)) {
+                *reading = readingType(n, *m);
+                return m;
+            }
+        }
+        for (const echogen::Member* m : alts) {
+            if (inLexicalSpace(text, valueType(*m))) {
+                *reading = valueType(*m);
+                return m;
+            }
+        }
+        return nullptr;
+    }
+
+    /* Simple content of one type, or of a union of several: the request's
+     * value (a) is read by its type hint where the hint names a type
+     * derived from the declared one (a union's member, a built-in type
+     * with stricter white space), the reply's (b, which carries no hint)
+     * by the declared type; a union's two values must be of one member. */
     std::string simple(xmlNodePtr a, xmlNodePtr b, const std::vector<const echogen::Member*>& types,
                        const std::string& path) const {
         bool ea = false;
@@ -768,10 +950,18 @@ class Comparator {
         if (ea || eb) {
             return path + ": child elements where a simple value belongs";
         }
-        for (const echogen::Member* m : types) {
-            if (sameValue(ta, a, tb, b, valueType(*m))) {
-                return "";
+        const echogen::Member* m = types.size() == 1 ? types[0] : nullptr;
+        ValueType reading = m != nullptr ? readingType(a, *m) : ValueType{};
+        ValueType replyReading = reading;
+        if (m == nullptr) {
+            m = unionMember(a, ta, types, &reading);
+            const echogen::Member* mb = unionMember(b, tb, types, &replyReading);
+            if (m == nullptr || m != mb) {
+                return path + ": '" + ta + "' came back as '" + tb + "' of another member type";
             }
+        }
+        if (sameValue(applyWhiteSpace(ta, reading.ws), a, tb, b, valueType(*m))) {
+            return "";
         }
         return path + ": '" + ta + "' came back as '" + tb + "'";
     }

@@ -37,10 +37,16 @@ struct AlteredCase {
 };
 
 const char kP[] = "xmlns:p=\"urn:a\"";
-const std::string kHint = "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xsd:string\"";
+
+/* The namespace declarations and xsi:type of a type hint naming type. */
+std::string hint(const std::string& type) {
+    return "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"" +
+           type + "\"";
+}
 
 std::vector<AlteredCase> alteredCases() {
+    const std::string kHint = hint("xsd:string");
     auto el = [](const std::string& name, const std::string& text) {
         return "<ex:" + name + ">" + text + "</ex:" + name + ">";
     };
@@ -174,6 +180,33 @@ std::vector<AlteredCase> alteredCases() {
          "<ex:intElement " + kHint + ">+42</ex:intElement>", el("intElement", "42"), true},
         {"type hint dropped, value changed", "IntElement",
          "<ex:intElement " + kHint + ">+42</ex:intElement>", el("intElement", "43"), false},
+        // A hint naming a type derived from the declared one reads the
+        // request's value by that type (the reply carries none).
+        {"string hint on a union's int text", "UnionMemberTypes",
+         "<ex:unionMemberTypes " + kHint + ">+22</ex:unionMemberTypes>",
+         el("unionMemberTypes", "22"), false},
+        {"string hint on a union's string text", "UnionMemberTypes",
+         "<ex:unionMemberTypes " + kHint + ">a b</ex:unionMemberTypes>",
+         el("unionMemberTypes", "a b"), true},
+        {"int hint on a union's int text", "UnionMemberTypes",
+         "<ex:unionMemberTypes " + hint("xsd:short") + ">+22</ex:unionMemberTypes>",
+         el("unionMemberTypes", "22"), true},
+        {"union member by the text's form", "UnionMemberTypes", el("unionMemberTypes", "+22"),
+         el("unionMemberTypes", "22"), true},
+        {"union value of another member", "UnionMemberTypes", el("unionMemberTypes", "22"),
+         el("unionMemberTypes", "22x"), false},
+        {"token hint on a string, blanks collapsed", "StringElement",
+         "<ex:stringElement " + hint("xsd:token") + ">  a   b </ex:stringElement>",
+         el("stringElement", "a b"), true},
+        {"token hint on a string, blanks kept", "StringElement",
+         "<ex:stringElement " + hint("xsd:token") + ">  a   b </ex:stringElement>",
+         el("stringElement", "  a   b "), false},
+        {"named token type hint on a string", "StringElement",
+         "<ex:stringElement " + hint("ex:TokenEnumerationType") + "> 1 </ex:stringElement>",
+         el("stringElement", " 1 "), false},
+        {"hint of a type not derived from the declared one", "StringElement",
+         "<ex:stringElement " + hint("xsd:anyURI") + "> a </ex:stringElement>",
+         el("stringElement", " a "), true},
         {"type hint on a record dropped", "ComplexTypeSequence",
          "<ex:complexTypeSequence " + kHint + ">" + el("name", "a") + el("shade", "b") +
              el("length", "c") + "</ex:complexTypeSequence>",
