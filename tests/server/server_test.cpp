@@ -326,11 +326,14 @@ TEST(ServerRefusals, RecordOfAnEarlierRequestNeverReachesAReply) {
 // ------------------------------------------------------------ hostile input
 
 /* ASan keeps freed memory in quarantine; a small one keeps the resident
- * size of a sanitizer build meaningful. */
+ * size of a sanitizer build meaningful. Its allocator also hands free
+ * pages back to the system now and then, so that a reading after one
+ * request could fall below what the request used and the next reading
+ * seem to grow: it keeps them here, as the plain build's heap does. */
 std::vector<std::string> boundedAsanEnv() {
     const char* base = getenv("ASAN_OPTIONS");
     return {std::string("ASAN_OPTIONS=") + (base != nullptr ? std::string(base) + ":" : "") +
-            "quarantine_size_mb=8"};
+            "quarantine_size_mb=8:allocator_release_to_os_interval_ms=-1"};
 }
 
 std::string repeat(const std::string& piece, size_t count) {
