@@ -386,15 +386,12 @@ void printHintRead(DecoderEmit& e, const Member& m) {
         {{"table", hintTypesTable(e.schema.model->module)}, {"types", cString(m.hintTypes)}});
 }
 
-void printHintCheck(DecoderEmit& e, const Member& value, CKind kind, int member,
-                    const std::string& target) {
+void printHintCheck(DecoderEmit& e, CKind kind, int member, const std::string& target) {
     bool text = kind == CKind::Text;
     e.p().print("if (stat == 0 && hint.member != 0) {\n"
-                "    stat = rtXmlpCheckTypeHint(pctxt, &hint, $k$, $text$, $ws$);\n"
+                "    stat = rtXmlpCheckTypeHint(pctxt, &hint, $k$, $text$);\n"
                 "}\n",
-                {{"k", std::to_string(member)},
-                 {"text", text ? target + ".value" : "NULL"},
-                 {"ws", std::to_string(whiteSpaceMode(value.ws))}});
+                {{"k", std::to_string(member)}, {"text", text ? target + ".value" : "NULL"}});
 }
 
 /* The text of an element whose reading a type hint can change (see
@@ -411,7 +408,7 @@ static void printHintedTextRead(DecoderEmit& e, const Member& m, const std::stri
     p.print("stat = $call$;\n", {{"call", readCall(CKind::Text, "&" + target)}});
     p.outdent();
     p.print("}\n");
-    printHintCheck(e, m, CKind::Text, 1, target);
+    printHintCheck(e, CKind::Text, 1, target);
     p.outdent();
     p.print("}\n");
 }

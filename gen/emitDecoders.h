@@ -142,11 +142,9 @@ void printValueRead(DecoderEmit& e, const Layout& layout, const Member& member, 
 void printHintRead(DecoderEmit& e, const Member& member);
 
 /* After a value read into stat: the test of the value (of `kind`, in the
- * lvalue `target`, read by the declared type number `member` with the
- * white space of `value`) against the hint printHintRead read, when
- * there is one. */
-void printHintCheck(DecoderEmit& e, const Member& value, CKind kind, int member,
-                    const std::string& target);
+ * lvalue `target`, read by the declared type number `member`) against the
+ * hint printHintRead read, when there is one. */
+void printHintCheck(DecoderEmit& e, CKind kind, int member, const std::string& target);
 
 /* The C expression of the declaration list a record's decoder fills from
  * its element's tag ("&pvalue->nsAttrs", or a derived type's base part's;

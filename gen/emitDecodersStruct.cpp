@@ -313,8 +313,7 @@ class StructWriter {
                 if (sel.hintRead == HintRead::Union) {
                     /* a hint may select another member type than the one read */
                     nested([&] {
-                        printHintCheck(e_, a, a.kind, static_cast<int>(i + 1),
-                                       "pvalue->u." + a.name);
+                        printHintCheck(e_, a.kind, static_cast<int>(i + 1), "pvalue->u." + a.name);
                     });
                 }
                 if (!last) {

@@ -325,16 +325,19 @@ class Analyzer {
         return m;
     }
 
-    /* A text of a built-in type read with white space preserve or
-     * replace (an element's, or each item's of a repeated element): a type
-     * hint derived from its type with stricter white space reads it
-     * otherwise. Enumerations and restrictions are read by their own
-     * decoders, and no type derives from them. */
+    /* A text of a built-in type whose values keep or replace white space
+     * (string, normalizedString; an element's, or each item's of a
+     * repeated element): a type hint derived from its type with stricter
+     * white space reads it otherwise. The type's own white space counts,
+     * not the one the decoder reads with: a dateTime text is kept as it
+     * came, but is collapsed under its type and every type derived from
+     * it. Enumerations and restrictions are read by their own decoders,
+     * and no type derives from them. */
     static bool hintChangesText(const Member& m) {
         bool items = (m.kind == CKind::List || m.kind == CKind::Array) && !isTokenList(m);
         CKind k = items ? m.itemKind : m.kind;
         return k == CKind::Text && m.enumName.empty() && !m.builtin.empty() &&
-               m.ws != WhiteSpace::Collapse;
+               schemaWhiteSpace(m.builtin) != WhiteSpace::Collapse;
     }
 
     /* The named simple types as hints name them: each one's nearest
@@ -348,7 +351,7 @@ class Analyzer {
                 }
                 if (type.rfind("xsd:", 0) == 0) {
                     h.builtin = localPart(type);
-                    h.ws = whiteSpaceOf(h.builtin);
+                    h.ws = schemaWhiteSpace(h.builtin);
                 } else if (auto e = enums_.find(type); e != enums_.end()) {
                     h = resolve(e->second->base, e->second->loc, depth + 1);
                 } else if (auto st = simples_.find(type); st != simples_.end()) {
@@ -1151,8 +1154,15 @@ std::string cType(CKind kind) {
 
 WhiteSpace whiteSpaceOf(const std::string& builtin) {
     /* duration and dateTime texts are kept as they came, as strings are */
+    if (builtin == "duration" || builtin == "dateTime") {
+        return WhiteSpace::Preserve;
+    }
+    return schemaWhiteSpace(builtin);
+}
+
+WhiteSpace schemaWhiteSpace(const std::string& builtin) {
     if (builtin == "string" || builtin == "anyType" || builtin == "anySimpleType" ||
-        builtin == "duration" || builtin == "dateTime" || builtin.empty()) {
+        builtin.empty()) {
         return WhiteSpace::Preserve;
     }
     if (builtin == "normalizedString") {

@@ -300,8 +300,15 @@ CKind simpleKind(const SimpleType& simple);
 /* C type of a scalar kind (Text -> RtXmlString, I32 -> int32_t ...). */
 std::string cType(CKind kind);
 
-/* White-space handling of a built-in type by its xsd local name. */
+/* The white space the decoders apply to a text of a built-in type, by its
+ * xsd local name: the type's own (schemaWhiteSpace), except that duration
+ * and dateTime texts are kept as they came. */
 WhiteSpace whiteSpaceOf(const std::string& builtin);
+
+/* The white space XML Schema gives the values of a built-in type, by its
+ * xsd local name: preserve for string (and anySimpleType, anyType),
+ * replace for normalizedString, collapse for every other one. */
+WhiteSpace schemaWhiteSpace(const std::string& builtin);
 
 /* One bound a range facet sets on a value. */
 struct RangeBound {

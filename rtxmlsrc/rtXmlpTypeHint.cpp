@@ -155,7 +155,10 @@ void classify(RtXmlReader* pReader, const RtXmlpNamedTypes* pNamed, const char* 
         int row = builtinRow(p, n);
         if (row >= 0 && derivesFrom(builtin, row)) {
             pHint->member = member;
-            pHint->whiteSpace = whiteSpace;
+            /* only white space stricter than the declared type's own reads
+             * the text otherwise */
+            if (whiteSpace > kBuiltins[row].whiteSpace)
+                pHint->whiteSpace = whiteSpace;
             return;
         }
         p += n;
@@ -204,12 +207,12 @@ int rtXmlpGetTypeHint(RtxContext* pctxt, const RtXmlpNamedTypes* pNamed, const c
 }
 
 int rtXmlpCheckTypeHint(RtxContext* pctxt, const RtXmlpTypeHint* pHint, int member,
-                        const char* text, int whiteSpace) {
+                        const char* text) {
     if (pHint->member == 0)
         return 0;
     if (pHint->member != member)
         return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
-    if (text != nullptr && pHint->whiteSpace > whiteSpace && changedBy(text, pHint->whiteSpace))
+    if (text != nullptr && changedBy(text, pHint->whiteSpace))
         return LOG_RTXMLPERRNEW(pctxt, RTERR_BADVALUE);
     return 0;
 }

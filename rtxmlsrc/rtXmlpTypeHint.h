@@ -46,7 +46,10 @@ typedef struct RtXmlpTypeHint {
      * hint names a type derived from the k-th declared type (the element's
      * one type, or the k-th member type of a union) */
     int member;
-    int whiteSpace; /* XMLRD_WS_* of the hinted type; set with member */
+    /* XMLRD_WS_* of the hinted type where it is stricter than the one of
+     * the declared type it derives from (both as XML Schema gives them),
+     * else XMLRD_WS_PRESERVE */
+    int whiteSpace;
 } RtXmlpTypeHint;
 
 /* Reads the xsi:type attribute of the current start tag, if any, and
@@ -64,11 +67,11 @@ int rtXmlpGetTypeHint(RtxContext* pctxt, const RtXmlpNamedTypes* pNamed, const c
 /* Tests a decoded value against the hint read for its element: the
  * decoder read it by the declared type number `member` (1 for an element
  * of one type; a union's member), as text (or null for a value that is no
- * text) with white-space mode whiteSpace. Refuses (-14, recorded) a hint
- * that names a type derived from another declared type, and a hint of
- * stricter white space under which the text would be another value;
- * returns 0 otherwise. */
+ * text). Refuses (-14, recorded) a hint that names a type derived from
+ * another declared type, and a hint of stricter white space than the
+ * declared type's under which the text would be another value; returns 0
+ * otherwise. */
 int rtXmlpCheckTypeHint(RtxContext* pctxt, const RtXmlpTypeHint* pHint, int member,
-                        const char* text, int whiteSpace);
+                        const char* text);
 
 #endif

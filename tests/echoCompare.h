@@ -902,13 +902,16 @@ class Comparator {
 
     /* How the value of n is read when its declared type is the built-in
      * type of m (a value of a type the model names takes no hint but its
-     * own): by a hinted type derived from it, with the stricter of the two
-     * white spaces; else by m. */
+     * own): by a hinted type derived from it whose white space is stricter
+     * than the declared type's own (a dateTime's is collapse, though its
+     * text is echoed as it came), with the stricter of the two white
+     * spaces; else by m. */
     ValueType readingType(xmlNodePtr n, const echogen::Member& m) const {
         ValueType declared = valueType(m);
         bool builtin = m.part == nullptr || m.part->type.rfind("xsd:", 0) == 0;
         std::optional<ValueType> hint = builtin ? hintOf(n) : std::nullopt;
-        if (!hint || !builtinDerives(hint->builtin, declared.builtin)) {
+        if (!hint || !builtinDerives(hint->builtin, declared.builtin) ||
+            hint->ws <= builtinWhiteSpace(declared.builtin)) {
             return declared;
         }
         hint->ws = std::max(hint->ws, declared.ws);

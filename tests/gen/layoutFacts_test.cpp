@@ -139,6 +139,9 @@ TEST(LayoutFacts, MembersAHintCanReadOtherwise) {
         {"Fruit", "u", HintRead::None, ""},
         {"UnionMemberTypes", "u", HintRead::Union, "int string"},
         {"echoTokenElement_ELEM", "tokenElement", HintRead::None, ""},
+        /* kept as they came by the decoder, yet collapsed by their types */
+        {"echoDateTimeElement_ELEM", "dateTimeElement", HintRead::None, ""},
+        {"echoDurationElement_ELEM", "durationElement", HintRead::None, ""},
         {"echoNMTOKENSElement_ELEM", "NMTOKENSElement", HintRead::None, ""},
         {"echoRestrictedMaxLength_ELEM", "restrictedMaxLength", HintRead::None, ""},
         {"echoStringEnumerationType_ELEM", "beatle", HintRead::None, ""},
