@@ -513,7 +513,6 @@ class Comparator {
         return mixedDropped_;
     }
 
-  private:
     using Key = std::pair<std::string, std::string>; /* namespace URI, local name */
 
     /* What one record binds, with inline groups, base and extension parts
@@ -529,6 +528,14 @@ class Comparator {
         bool unordered = false;
     };
 
+    /* The content of record l, as the comparator reads its elements. */
+    Content contentOf(const echogen::Layout& l) const {
+        Content c;
+        collect(l, c);
+        return c;
+    }
+
+  private:
     std::string nsUri(int row) const {
         const auto& spaces = s_.model->namespaces;
         return row >= 1 && row <= static_cast<int>(spaces.size())
@@ -781,8 +788,7 @@ class Comparator {
 
     std::string record(xmlNodePtr a, xmlNodePtr b, const echogen::Layout& l,
                        const std::string& path) {
-        Content c;
-        collect(l, c);
+        const Content c = contentOf(l);
         if (std::string d = attributeSet(a, b, &c, path); !d.empty()) {
             return d;
         }
@@ -877,10 +883,8 @@ class Comparator {
             if (t.name == local) {
                 auto ws = t.facets.find("whiteSpace");
                 std::string b = base(t.base);
-                return ValueType{b, ws == t.facets.end()       ? builtinWhiteSpace(b)
-                                    : ws->second == "collapse" ? echogen::WhiteSpace::Collapse
-                                    : ws->second == "replace"  ? echogen::WhiteSpace::Replace
-                                                               : echogen::WhiteSpace::Preserve};
+                return ValueType{b, ws == t.facets.end() ? builtinWhiteSpace(b)
+                                                         : echogen::whiteSpaceNamed(ws->second)};
             }
         }
         for (const echogen::EnumType& t : s_.model->enums) {

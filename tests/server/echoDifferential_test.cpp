@@ -13,6 +13,7 @@
 // (row byte first), named mut-<class>-<message>: for every eighth test row,
 // the first echoed mutation of each class.
 #include "../gendec/decCorpusUtil.h"
+#include "echoThrough.h"
 
 #include "echoRequest.h"
 #include "rtXmlContext.h"
@@ -395,35 +396,6 @@ std::vector<Mutation> mutations(const std::string& doc) {
 
 // ------------------------------------------------------------ the echo
 
-// One request through the server's path; "" when refused, else the reply.
-std::string echoThrough(RtxContext* srv, EchoTestRecord* record, int row, const std::string& text,
-                        bool* echoed) {
-    *echoed = false;
-    char* body = static_cast<char*>(rtxMemHeapAlloc(srv, text.size() + 1));
-    if (body == nullptr) {
-        ADD_FAILURE() << "no memory";
-        return "";
-    }
-    memcpy(body, text.data(), text.size());
-    body[text.size()] = '\0';
-    std::string reply;
-    RtxContext req;
-    OSBOOL init = FALSE;
-    if (echoRequestBegin(&req, body, static_cast<uint32_t>(text.size()), FALSE, &init) == 0) {
-        const char* doc = echoRequestEcho(srv, &req, row, record, FALSE);
-        if (doc != nullptr) {
-            reply = doc;
-            *echoed = true;
-        }
-    }
-    if (init) {
-        echoRequestEnd(&req);
-    }
-    rtxMemHeapFreePtr(srv, body);
-    rtxErrReset(srv);
-    return reply;
-}
-
 std::string stem(const std::string& name) {
     return name.size() > 4 ? name.substr(0, name.size() - 4) : name;
 }
@@ -446,8 +418,9 @@ TEST(EchoDifferential, EveryMutationIsRefusedOrEchoedWithItsMeaning) {
         ms.insert(ms.begin(), {"none", f.text});
         bool messageEchoed = false;
         for (const Mutation& m : ms) {
-            bool echoed = false;
-            std::string reply = echoThrough(&srv, &record, row, m.text, &echoed);
+            EchoThrough o = echoThrough(&srv, &record, row, m.text);
+            const bool echoed = o.echoed;
+            const std::string& reply = o.reply;
             messageEchoed = m.name == "none" ? echoed : messageEchoed;
             EXPECT_FALSE(echoed && m.selectsOtherMember)
                 << "{\"" << m.name << "\", \"" << f.folder << "/" << stem(f.name)

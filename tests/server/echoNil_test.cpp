@@ -14,6 +14,7 @@
  *   the empty element. */
 #include "../echoOracle.h"
 #include "../gendec/decCorpusUtil.h"
+#include "echoThrough.h"
 
 #include "echoRequest.h"
 #include "rtXmlContext.h"
@@ -37,11 +38,12 @@ struct Position {
     bool copied; /* inside content the server copies as written */
 };
 
-/* Walks a request by schema type: which elements the decoders read as
- * members of a record, and which lie in copied content. */
+/* Walks a request by schema type, binding child elements to members as
+ * the comparator does: which elements the decoders read as members of a
+ * record, and which lie in copied content. */
 class PositionWalk {
   public:
-    explicit PositionWalk(const Schema& s) : s_(s) {}
+    explicit PositionWalk(const Schema& s) : s_(s), cmp_(s) {}
 
     std::vector<Position> positions(const std::string& test, xmlNodePtr echo) const {
         std::vector<Position> out;
@@ -51,40 +53,6 @@ class PositionWalk {
     }
 
   private:
-    /* What the members of a record bind: element names (inline groups,
-     * base and extension parts flattened) and whether a wildcard takes the
-     * others. */
-    struct Binding {
-        std::map<std::pair<std::string, std::string>, const Member*> elems;
-        bool wildcard = false;
-    };
-
-    static bool inlinePart(const Member& m) {
-        return m.part != nullptr &&
-               (m.part->kind == PartKind::Group || m.part->kind == PartKind::Base ||
-                m.part->kind == PartKind::Ext);
-    }
-
-    std::string uri(int row) const {
-        return row >= 1 ? s_.model->namespaces.at(static_cast<size_t>(row - 1)).uri : "";
-    }
-
-    void bind(const Layout& l, Binding& b) const {
-        for (const Member& m : l.members) {
-            if (m.part != nullptr && m.part->kind == PartKind::Any) {
-                b.wildcard = true;
-            } else if (inlinePart(m)) {
-                bind(*s_.find(m.itemRecord.empty() ? m.record : m.itemRecord), b);
-            } else if (m.kind == CKind::Choice) {
-                for (const Member& a : m.alts) {
-                    b.elems[{uri(a.nsRow), a.xmlName}] = &a;
-                }
-            } else if (!m.attribute && !m.xmlName.empty()) {
-                b.elems[{uri(m.nsRow), m.xmlName}] = &m;
-            }
-        }
-    }
-
     /* The record an element of member m is read into, or null. */
     const Layout* recordOf(const Member& m) const {
         if (m.kind == CKind::Record) {
@@ -95,25 +63,26 @@ class PositionWalk {
 
     void children(xmlNodePtr parent, const Layout* l, bool copied,
                   std::vector<Position>& out) const {
-        Binding b;
+        echocmp::Comparator::Content c;
         if (l != nullptr) {
-            bind(*l, b);
+            c = cmp_.contentOf(*l);
         }
-        for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) {
-            if (c->type != XML_ELEMENT_NODE) {
+        for (xmlNodePtr n = parent->children; n != nullptr; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) {
                 continue;
             }
-            auto it = b.elems.find({echocmp::nsOf(c), echocmp::nameOf(c)});
-            const Member* m = it == b.elems.end() ? nullptr : it->second;
-            bool inCopy = copied || (m == nullptr && b.wildcard);
-            out.push_back({c, inCopy});
+            auto it = c.elems.find({echocmp::nsOf(n), echocmp::nameOf(n)});
+            const Member* m = it == c.elems.end() ? nullptr : it->second;
+            bool inCopy = copied || (m == nullptr && c.any);
+            out.push_back({n, inCopy});
             /* an anyType element is read as a member; its content is copied */
-            children(c, m == nullptr ? nullptr : recordOf(*m),
+            children(n, m == nullptr ? nullptr : recordOf(*m),
                      inCopy || (m != nullptr && m->kind == CKind::Raw), out);
         }
     }
 
     const Schema& s_;
+    const echocmp::Comparator cmp_;
 };
 
 /* xsi:nil="true" (or "1") on the element. */
@@ -160,42 +129,6 @@ std::string pathOf(xmlNodePtr n) {
         path = echocmp::nameOf(n) + (path.empty() ? "" : "." + path);
     }
     return path;
-}
-
-/* The outcome of one request through the server's path. */
-struct Outcome {
-    bool echoed = false;
-    std::string reply;
-    int status = 0;       /* of the newest error, when refused */
-    std::string elemPath; /* that error's element path */
-};
-
-Outcome echoOnce(RtxContext* srv, EchoTestRecord* record, int row, const std::string& text) {
-    Outcome o;
-    char* body = static_cast<char*>(rtxMemHeapAlloc(srv, text.size() + 1));
-    if (body == nullptr) {
-        ADD_FAILURE() << "no memory";
-        return o;
-    }
-    memcpy(body, text.c_str(), text.size() + 1);
-    RtxContext req;
-    OSBOOL init = FALSE;
-    if (echoRequestBegin(&req, body, static_cast<uint32_t>(text.size()), FALSE, &init) == 0) {
-        const char* doc = echoRequestEcho(srv, &req, row, record, FALSE);
-        o.echoed = doc != nullptr;
-        o.reply = o.echoed ? doc : "";
-        if (!o.echoed && req.errInfoList.tail != nullptr) {
-            const RtxErrInfo* e = static_cast<const RtxErrInfo*>(req.errInfoList.tail->data);
-            o.status = e->status;
-            o.elemPath = e->elemName == nullptr ? "" : e->elemName;
-        }
-    }
-    if (init) {
-        echoRequestEnd(&req);
-    }
-    rtxMemHeapFreePtr(srv, body);
-    rtxErrReset(srv);
-    return o;
 }
 
 /* The elements of the reply's echo element that say nil, by path. */
@@ -260,7 +193,7 @@ TEST(EchoNil, EveryElementPositionRefusesNilOutsideCopiedContent) {
                     break;
                 }
             }
-            Outcome o = echoOnce(&srv, &record, row, request);
+            EchoThrough o = echoThrough(&srv, &record, row, request);
             total++;
             if (!at.copied) {
                 refused += o.echoed ? 0 : 1;
@@ -313,7 +246,7 @@ TEST(EchoNullEnumeration, OnlyNoTextIsTheEmptyValue) {
             c.content == "/" ? "<ex:nullEnumerationType/>"
                              : "<ex:nullEnumerationType>" + c.content + "</ex:nullEnumerationType>";
         std::string request = echoRequest(test, inner);
-        Outcome o = echoOnce(&srv, &record, testRow(test), request);
+        EchoThrough o = echoThrough(&srv, &record, testRow(test), request);
         if (c.status != 0) {
             EXPECT_FALSE(o.echoed) << o.reply;
             EXPECT_EQ(c.status, o.status);
