@@ -19,6 +19,7 @@
 #include "rtXmlPull.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1267,10 +1268,12 @@ int processComments(RtXmlReader* r) {
  * entered at the first letter after "<!". The declaration is read as XML
  * writes it: "DOCTYPE", blanks, the root element's name, optionally blanks
  * and a SYSTEM or PUBLIC identifier with its literals, optionally an
- * internal subset in brackets, then ">". The subset holds only blanks,
- * parameter-entity references, comments, processing instructions and the
- * four markup declarations, of which only the keyword, the literals and
- * the end are read: their content declares nothing the reader uses. */
+ * internal subset in brackets, then ">". The reader applies no
+ * declaration: a markup declaration (ELEMENT, ATTLIST, ENTITY, NOTATION)
+ * or a parameter-entity reference in the subset would change what the
+ * document means to an XML processor (attribute defaults and types,
+ * entities), so the subset may hold only blanks, comments and processing
+ * instructions. */
 enum {
     DT_KEYWORD = 1,   /* "DOCTYPE" */
     DT_BEFORE_NAME,   /* blanks before the root element's name */
@@ -1285,22 +1288,23 @@ enum {
     DT_AFTER_ID,      /* blanks after the identifier */
     DT_SUBSET,        /* in the internal subset, between its items */
     DT_PE_FIRST,      /* after "%" */
-    DT_PE_NAME,       /* in the parameter entity's name, up to ";" */
     DT_LT,            /* after "<" */
     DT_EXCL,          /* after "<!" */
     DT_COMMENT_OPEN,  /* after "<!-" */
     DT_COMMENT,       /* in a comment */
     DT_COMMENT_DASH,  /* after "-" in it */
     DT_COMMENT_END,   /* after "--": only ">" */
-    DT_DECL_KEYWORD,  /* ELEMENT, ATTLIST, ENTITY or NOTATION */
-    DT_DECL,          /* in a markup declaration */
-    DT_DECL_LITERAL,  /* in one of its literals */
+    DT_DECL_KEYWORD,  /* a markup declaration's keyword */
     DT_PI_FIRST,      /* after "<?" */
     DT_PI_TARGET,     /* in the target */
     DT_PI,            /* in the rest */
     DT_PI_QUEST,      /* after "?" in it */
     DT_AFTER_SUBSET   /* blanks after "]" */
 };
+
+/* What dtdStep gives besides a state: the final ">" (not consumed), and
+ * the two things of the subset that declare (refused where they begin). */
+enum { DT_END = -1, DT_DECLARES = -2, DT_PE_REF = -3 };
 
 /* A public identifier's character other than the quote (letters, digits,
  * blanks other than tab, and -'()+,./:=?;!*#@$_%). */
@@ -1322,8 +1326,9 @@ inline bool wordIs(const RtXmlReader* r, const char* lit) {
     return equalsLit(r->mDtdWord, r->mDtdWordLen, lit);
 }
 
-/* The next state of the declaration's reader at byte b: a state, -1 at the
- * final ">" (not consumed), 0 where b is not allowed. */
+/* The next state of the declaration's reader at byte b: a state, DT_END
+ * at the final ">", DT_DECLARES after a markup declaration's keyword and
+ * DT_PE_REF at a parameter entity's name, or 0 where b is not allowed. */
 int dtdStep(RtXmlReader* r, int st, int b) {
     const int cls = getSymbolIndex(b);
     const bool blank = cls == XC_WS;
@@ -1340,7 +1345,7 @@ int dtdStep(RtXmlReader* r, int st, int b) {
         return isNameClass(cls) ? st
                : blank          ? DT_AFTER_NAME
                : b == '['       ? DT_SUBSET
-               : b == '>'       ? -1
+               : b == '>'       ? DT_END
                                 : 0;
     case DT_AFTER_NAME:
         if (cls == XC_LETTER) {
@@ -1348,7 +1353,7 @@ int dtdStep(RtXmlReader* r, int st, int b) {
             wordAdd(r, b);
             return DT_ID_KEYWORD;
         }
-        return blank ? st : b == '[' ? DT_SUBSET : b == '>' ? -1 : 0;
+        return blank ? st : b == '[' ? DT_SUBSET : b == '>' ? DT_END : 0;
     case DT_ID_KEYWORD:
         if (cls == XC_LETTER) {
             wordAdd(r, b);
@@ -1371,7 +1376,7 @@ int dtdStep(RtXmlReader* r, int st, int b) {
     case DT_AFTER_PUBID:
         return blank ? DT_BEFORE_SYSTEM : 0;
     case DT_AFTER_ID:
-        return blank ? st : b == '[' ? DT_SUBSET : b == '>' ? -1 : 0;
+        return blank ? st : b == '[' ? DT_SUBSET : b == '>' ? DT_END : 0;
     case DT_SUBSET:
         return blank      ? st
                : b == '%' ? DT_PE_FIRST
@@ -1379,9 +1384,7 @@ int dtdStep(RtXmlReader* r, int st, int b) {
                : b == ']' ? DT_AFTER_SUBSET
                           : 0;
     case DT_PE_FIRST:
-        return isNameStartClass(cls) ? DT_PE_NAME : 0;
-    case DT_PE_NAME:
-        return isNameClass(cls) ? st : b == ';' ? DT_SUBSET : 0;
+        return isNameStartClass(cls) ? DT_PE_REF : 0;
     case DT_LT:
         return b == '!' ? DT_EXCL : b == '?' ? DT_PI_FIRST : 0;
     case DT_EXCL:
@@ -1406,16 +1409,8 @@ int dtdStep(RtXmlReader* r, int st, int b) {
         }
         return blank && (wordIs(r, "ELEMENT") || wordIs(r, "ATTLIST") || wordIs(r, "ENTITY") ||
                          wordIs(r, "NOTATION"))
-                   ? DT_DECL
+                   ? DT_DECLARES
                    : 0;
-    case DT_DECL:
-        if (b == '"' || b == '\'') {
-            r->mDtdQuote = (char)b;
-            return DT_DECL_LITERAL;
-        }
-        return b == '>' ? DT_SUBSET : st;
-    case DT_DECL_LITERAL:
-        return b == r->mDtdQuote ? DT_DECL : st;
     case DT_PI_FIRST:
         if (!isNameStartClass(cls))
             return 0;
@@ -1435,10 +1430,24 @@ int dtdStep(RtXmlReader* r, int st, int b) {
     case DT_PI_QUEST:
         return b == '>' ? DT_SUBSET : b == '?' ? st : DT_PI;
     case DT_AFTER_SUBSET:
-        return blank ? st : b == '>' ? -1 : 0;
+        return blank ? st : b == '>' ? DT_END : 0;
     default:
         return 0;
     }
+}
+
+/* Refuses what declares in the internal subset (-26, the reason as its
+ * text): a markup declaration, whose keyword the word holds, or a
+ * parameter-entity reference. */
+RD_COLD int refuseDeclaration(RtXmlReader* r, bool peRef, int line) {
+    char reason[192];
+    snprintf(reason, sizeof(reason),
+             "%s%.*s in the internal subset of the document type declaration: the reader "
+             "applies no declaration, so it takes none",
+             peRef ? "a parameter-entity reference" : "the markup declaration <!",
+             peRef ? 0 : (int)r->mDtdWordLen, r->mDtdWord);
+    rtxErrAddStrParm(r->mpCtxt, reason);
+    return fail(r, RTERR_XMLPARSE, line);
 }
 
 /* A document type declaration: one, before the document element (markup
@@ -1463,12 +1472,12 @@ int processDTD(RtXmlReader* r) {
         if (b == XB_ERR)
             return r->mLastError;
         const int next = dtdStep(r, st, b);
-        if (next == 0) {
+        if (next == 0 || next == DT_DECLARES || next == DT_PE_REF) {
             st = 0;
-            return RD_INVSYMBOL(r);
+            return next == 0 ? RD_INVSYMBOL(r) : refuseDeclaration(r, next == DT_PE_REF, __LINE__);
         }
         r->mPos++;
-        if (next < 0) {
+        if (next == DT_END) {
             st = 0;
             setEvent(r, XMLRD_PI, 0);
             return 0;

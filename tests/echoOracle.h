@@ -15,7 +15,7 @@
 
 #include "echoCompare.h"
 
-#include <libxml/parserInternals.h>
+#include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
 #include <cctype>
@@ -25,10 +25,8 @@
 namespace echocmp {
 
 /* The libxml2 errors of a request that the reader accepts on purpose and
- * that change no value:
- *  - inside the internal subset of the document type declaration, the
- *    reader reads of a markup declaration only its keyword, literals and
- *    end, and resolves no parameter entity: see parseRequest;
+ * that change no value (every error in a document type declaration
+ * counts: the reader takes no markup declaration there):
  *  - a colon in the target of a processing instruction (passed over
  *    unparsed wherever it stands);
  *  - a namespace name that is not an absolute URI (a warning of libxml2;
@@ -47,67 +45,13 @@ inline bool toleratedRequestError(int code) {
 /* The errors of one libxml2 parse. */
 struct ParseErrors {
     std::vector<int> codes;
-    std::string first;       /* message of the first error that is not tolerated */
-    int firstCode = 0;       /* and its code */
-    bool firstInDtd = false; /* found inside a markup declaration of the internal subset */
+    std::string first; /* message of the first error that is not tolerated */
+    int firstCode = 0; /* and its code */
 };
 
-/* Whether byte at of t lies in a markup declaration (from "<!" to its
- * ">") or a parameter-entity reference (from "%" to its ";", or to the
- * end of what its expansion made libxml2 read) of the internal subset of
- * t's document type declaration. The scan is the oracle's own: literals,
- * comments and processing instructions are passed over as XML writes
- * them; anything else in the subset ends the scan. */
-inline bool inSubsetDeclaration(const std::string& t, size_t at) {
-    size_t i = t.find("<!DOCTYPE");
-    if (i == std::string::npos) {
-        return false;
-    }
-    auto past = [&t](size_t from, char end) { /* after end, outside literals */
-                                              char quote = 0;
-                                              for (size_t k = from; k < t.size(); k++) {
-                                                  if (quote != 0) {
-                                                      quote = t[k] == quote ? 0 : quote;
-                                                  } else if (t[k] == '"' || t[k] == '\'') {
-                                                      quote = t[k];
-                                                  } else if (t[k] == end) {
-                                                      return k + 1;
-                                                  }
-                                              }
-                                              return std::string::npos;
-    };
-    i = past(i + 9, '[');
-    if (i == std::string::npos || i > past(t.find("<!DOCTYPE") + 9, '>')) {
-        return false; /* no internal subset */
-    }
-    while (i < t.size()) {
-        size_t end = std::string::npos;
-        if (std::isspace(static_cast<unsigned char>(t[i]))) {
-            i++;
-            continue;
-        } else if (t.compare(i, 4, "<!--") == 0) {
-            end = t.find("-->", i + 4);
-            end = end == std::string::npos ? end : end + 3;
-        } else if (t.compare(i, 2, "<?") == 0) {
-            end = t.find("?>", i + 2);
-            end = end == std::string::npos ? end : end + 2;
-        } else if (t.compare(i, 2, "<!") == 0 || t[i] == '%') {
-            end = t[i] == '%' ? t.find(';', i) : past(i + 2, '>');
-            end = end == std::string::npos ? t.size() : end + (t[i] == '%' ? 1 : 0);
-            if (at >= i && at <= end) {
-                return true;
-            }
-        }
-        if (end == std::string::npos) {
-            return false;
-        }
-        i = end;
-    }
-    return false;
-}
-
 /* The places where an Envelope start tag may begin ("<" and a name whose
- * local part is Envelope), at most 16, in document order. */
+ * local part is Envelope), at most 16, in document order (the differential
+ * test's mutations find the request's elements from the first). */
 inline std::vector<size_t> envelopeStarts(const std::string& t) {
     std::vector<size_t> out;
     for (size_t p = t.find("Envelope"); p != std::string::npos && out.size() < 16;
@@ -133,21 +77,6 @@ inline void collectParseError(void* arg, xmlErrorPtr error) {
     e->codes.push_back(error->code);
     if (e->first.empty() && !toleratedRequestError(error->code)) {
         e->firstCode = error->code;
-        /* no element open and none closed yet, and inside the internal
-         * subset (the declaration's own words the reader reads as libxml2
-         * does) */
-        xmlParserCtxtPtr p = static_cast<xmlParserCtxtPtr>(error->ctxt);
-        e->firstInDtd = error->domain == XML_FROM_PARSER && p != nullptr && p->nameNr == 0 &&
-                        p->inSubset == 1 && p->inputNr >= 1 &&
-                        (p->myDoc == nullptr || xmlDocGetRootElement(p->myDoc) == nullptr);
-        if (e->firstInDtd) {
-            /* where libxml2 stands in the document (not in the expansion
-             * of a parameter entity) */
-            const xmlParserInputPtr doc = p->inputTab[0];
-            const std::string text(reinterpret_cast<const char*>(doc->base),
-                                   static_cast<size_t>(doc->end - doc->base));
-            e->firstInDtd = inSubsetDeclaration(text, static_cast<size_t>(doc->cur - doc->base));
-        }
         e->first = "libxml2 error " + std::to_string(error->code) +
                    (error->message != nullptr ? std::string(": ") + error->message : "");
         while (!e->first.empty() && e->first.back() == '\n') {
@@ -174,35 +103,10 @@ inline Doc parseCollecting(const std::string& text, ParseErrors* errors) {
 
 /* Parses a request as the oracle reads it. Returns null with *why set when
  * libxml2 refuses it for another reason than the tolerated forms, and
- * *pCode (when given) the code of that error. The content of the markup
- * declarations in a document type declaration's internal subset is read
- * by the reader only as far as its literals and ends, on purpose, and
- * holds no value: after an error libxml2 finds inside the subset, the
- * request is judged from an Envelope start tag on (the first from which
- * libxml2 reads a document without fault). */
+ * *pCode (when given) the code of that error. */
 inline Doc parseRequest(const std::string& text, std::string* why, int* pCode = nullptr) {
     ParseErrors errors;
     Doc doc = parseCollecting(text, &errors);
-    if (!errors.first.empty() || doc == nullptr) {
-        /* the reader found its Envelope after what it passed over: an
-         * Envelope from which libxml2 reads a document without fault */
-        /* (not after an encoding the declaration names: that one stays) */
-        bool prolog = errors.firstInDtd && errors.firstCode != XML_ERR_INVALID_ENCODING &&
-                      errors.firstCode != XML_ERR_UNSUPPORTED_ENCODING;
-        std::vector<size_t> roots = prolog ? envelopeStarts(text) : std::vector<size_t>();
-        for (size_t i = 0; i < roots.size(); i++) {
-            ParseErrors rest;
-            Doc again = parseCollecting(text.substr(roots[i]), &rest);
-            if (i == 0 || (again != nullptr && rest.first.empty())) {
-                /* what the first Envelope shows is the fault to report */
-                doc = std::move(again);
-                errors = rest;
-            }
-            if (doc != nullptr && errors.first.empty()) {
-                break;
-            }
-        }
-    }
     if (pCode != nullptr) {
         *pCode = errors.firstCode;
     }

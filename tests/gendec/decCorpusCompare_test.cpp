@@ -279,10 +279,11 @@ TEST(CorpusCompare, MixedTextIsCountedNotCompared) {
     EXPECT_NE("", compareDocs("MixedContentType", mixed(" t ", "b"), mixed("", "c")));
 }
 
-// The oracle reads the request as libxml2 does: what the internal subset of
-// the document type declaration holds (its markup declarations read by the
-// reader only as far as their literals and ends) is not judged, the rest
-// must be namespace-well-formed, and the echo must equal the request's.
+// The oracle reads the request as libxml2 does: the request must be a
+// namespace-well-formed document, its document type declaration included
+// (wherever libxml2 finds it, not where a comment or a processing
+// instruction before it mentions one), and the echo must equal the
+// request's.
 TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
     echocmp::Comparator cmp(examplesSchema());
     const std::string good = echoRequest("IntElement", "<ex:intElement>+42</ex:intElement>");
@@ -294,12 +295,20 @@ TEST(EchoOracle, JudgesTheRequestAsXmlReadsIt) {
         bool right;
     } cases[] = {
         {"as written", good, true},
-        {"the internal subset's content not judged",
-         "<?xml version='1.0'?><!-- c --><!DOCTYPE a [<!ELEMENT a ANY ]> %p;]>" + body, true},
-        {"a parameter entity not resolved", "<!DOCTYPE a [<!ENTITY % p 'x'> %p;]>" + body, true},
-        {"an undeclared parameter entity", "<!DOCTYPE a [ %p; ]>" + body, true},
-        {"a markup declaration's content not judged",
-         "<!DOCTYPE a [ <!ATTLIST a b CDATA> <!ENTITY e 'x' junk> ]>" + body, true},
+        {"a subset of comments and instructions",
+         "<?xml version='1.0'?><!-- c --><!DOCTYPE a [<!-- <!ELEMENT a ANY --> <?p %p;?>]>" + body,
+         true},
+        {"a well-formed declaration", "<!DOCTYPE a [ <!ELEMENT a ANY> ]>" + body, true},
+        {"a malformed declaration", "<!DOCTYPE a [<!ELEMENT a ANY ]> %p;]>" + body, false},
+        {"a parameter entity whose text is no markup",
+         "<!DOCTYPE a [<!ENTITY % p 'x'> %p;]>" + body, false},
+        {"an undeclared parameter entity", "<!DOCTYPE a [ %p; ]>" + body, false},
+        {"a markup declaration's content judged",
+         "<!DOCTYPE a [ <!ATTLIST a b CDATA> <!ENTITY e 'x' junk> ]>" + body, false},
+        {"a decoy declaration in a comment before it",
+         "<!-- <!DOCTYPE x [ --><!DOCTYPE x [ <!ENTITY e \"v\" junk> ]>" + body, false},
+        {"a decoy declaration in an instruction before it",
+         "<?p <!DOCTYPE x [ ?><!DOCTYPE x [ <!ENTITY e \"v\" junk> ]>" + body, false},
         {"the declaration's own words judged", "<!DOCTYPE-- c -->" + body, false},
         {"an identifier without its keyword", "<!DOCTYPE a \"junk\">" + body, false},
         {"a blank missing in the identifier", "<!DOCTYPE a SYSTEM\"x\">" + body, false},

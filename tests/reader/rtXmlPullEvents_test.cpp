@@ -52,8 +52,13 @@ const EventCase kEventCases[] = {
     {"flag kept", "<r><x>1</x><a></a><b/></r>", "<r1 <x2 '1'! /x2 <a2 /a2 <b2 /b2 /r1 $"},
     {"reference", "<a>x &lt; y</a>", "<a1 'x ' '<' ' y'! /a1 $"},
     {"char refs", "<a>&#65;&#x42;&#x4a;</a>", "<a1 'A' 'B' 'J' ''! /a1 $"},
-    {"doctype", "<!DOCTYPE r [ <!ELEMENT r (#PCDATA)> <!-- x > y --> <?p a>b?> ]><r/>",
+    {"doctype", "<!DOCTYPE r SYSTEM \"x>y\" [ <!-- <!ELEMENT r ANY> x > y --> <?p a>b?> ]><r/>",
      "? <r1 ''! /r1 $"},
+    /* The reader applies no declaration, so the internal subset may hold
+     * none: a markup declaration or a parameter-entity reference is
+     * refused (-26) where it begins. */
+    {"doctype declaring", "<!DOCTYPE r [ <!-- c --> <!ELEMENT r ANY> ]><r/>", "ERR-26"},
+    {"doctype parameter entity", "<!DOCTYPE r [ %p; ]><r/>", "ERR-26"},
     {"prolog", "<?xml version=\"1.0\"?>\n<!--c--><?pi x?><r/>", "D # ? <r1 ''! /r1 $"},
     {"bom", "\xEF\xBB\xBF<r/>", "<r1 ''! /r1 $"},
     {"cdata", "<a><![CDATA[<b>&amp;]]></a>", "<a1 '<b>&amp;' ''! /a1 $"},
@@ -534,7 +539,7 @@ TEST(RtXmlPullEvents, WellFormednessAgreesWithLibxml2) {
         /* the document type declaration: once, before the document element,
          * written as XML writes it */
         "<!DOCTYPE a><a/>",
-        "<?xml version=\"1.0\"?>\n<!--c--><!DOCTYPE a [ <!ELEMENT a ANY> ]><a/>",
+        "<?xml version=\"1.0\"?>\n<!--c--><!DOCTYPE a [ <!--d--> ]><a/>",
         "<!DOCTYPE a><!DOCTYPE a><a/>",
         "<a><!DOCTYPE a></a>",
         "<a>x<!y z>w</a>",
@@ -546,11 +551,12 @@ TEST(RtXmlPullEvents, WellFormednessAgreesWithLibxml2) {
         "<!DOCTYPE a SYSTEM 'x>y' [ ]><a/>",
         "<!DOCTYPE a SYSTEM \"x\"[]><a/>",
         "<!DOCTYPE a PUBLIC \"-//p (x)/EN\" \"x\"><a/>",
-        "<!DOCTYPE a [ <!ELEMENT a (#PCDATA)> <!-- x > y --> <?p a>b?> ]><a/>",
-        "<!DOCTYPE a [<!ATTLIST a b CDATA \"x>y\"><!ENTITY e 'v>w'>]><a/>",
-        "<!DOCTYPE a [ <!NOTATION n SYSTEM \"x\"> <!ELEMENT b EMPTY> ]><a/>",
-        "<!DOCTYPE a [ <!ENTITY e \"<b/>\"> <!-- a - b --> <!--- c --> ]><a/>",
-        "<!DOCTYPE a [ <!ENTITY % p \"<!ELEMENT a ANY>\"> %p; ]><a/>",
+        "<!DOCTYPE a [ <!-- <!ELEMENT a (#PCDATA)> x > y --> <?p <!ATTLIST a b CDATA 'x'>?> ]><a/>",
+        "<!DOCTYPE a [<?p %p; >?><!-- a - b --> <!--- c -->]><a/>",
+        "<!DOCTYPE a [ <!ELEMENT a ANY ]> ]><a/>",
+        "<!DOCTYPE a [ <!ATTLIST a b CDATA> ]><a/>",
+        "<!DOCTYPE a [ %p; ]><a/>",
+        "<!DOCTYPE a [ <!ENTITY % p \"x\"> %p; ]><a/>",
         "<!DOCTYPE a [ <?p?> <?xmlfoo x?> ]><a/>",
         "<!DOCTYPE-- c --><a/>",
         "<!DOCTYPE><a/>",
@@ -613,26 +619,44 @@ TEST(RtXmlPullEvents, WellFormednessAgreesWithLibxml2) {
 }
 
 /* Where the reader and libxml2 read a document type declaration apart,
- * on purpose: XML asks for a blank after "DOCTYPE", which libxml2 lets go;
- * the content of a markup declaration and parameter entities declare
- * nothing the reader uses, so it reads no more of them than their
- * literals, their ends and their names (errors libxml2 finds there lie
- * inside the internal subset, where the echo oracle lets them stand). */
+ * on purpose: XML asks for a blank after "DOCTYPE", which libxml2 lets go
+ * (-201); a markup declaration or a parameter-entity reference in the
+ * internal subset changes what an XML processor reads (attribute defaults
+ * and types, entities) and the reader applies none, so it refuses them
+ * (-26, with the reason), well-formed as they are. */
 TEST(RtXmlPullEvents, DocumentTypeWhereLibxml2ReadsOtherwise) {
     const struct {
         const char* doc;
-        bool readerTakes;
+        int status;
+        const char* reason; /* in the error's text */
     } rows[] = {
-        {"<!DOCTYPEa><a/>", false},
-        {"<!DOCTYPE a [ <!ELEMENT a ANY ]> ]><a/>", true},
-        {"<!DOCTYPE a [ <!ATTLIST a b CDATA> ]><a/>", true},
-        {"<!DOCTYPE a [ %p; ]><a/>", true},
-        {"<!DOCTYPE a [ <!ENTITY % p \"x\"> %p; ]><a/>", true},
+        {"<!DOCTYPEa><a/>", -201, "Invalid symbol"},
+        {"<!DOCTYPE a [ <!ELEMENT a ANY> ]><a/>", -26, "markup declaration <!ELEMENT in the"},
+        {"<!DOCTYPE a [<!ATTLIST a b NMTOKEN #IMPLIED>]><a b=' x '/>", -26,
+         "markup declaration <!ATTLIST in the"},
+        {"<!DOCTYPE a [ <!-- c --> <?p?> <!ENTITY e \"v\"> ]><a/>", -26,
+         "markup declaration <!ENTITY in the"},
+        {"<!DOCTYPE a SYSTEM 'x' [ <!NOTATION n SYSTEM \"x\"> ]><a/>", -26,
+         "markup declaration <!NOTATION in the"},
+        {"<!DOCTYPE a SYSTEM 'x' [\t%p;]><a/>", -26, "a parameter-entity reference in the"},
+        {"<!DOCTYPE a [ <!ENTITY % p \"<!ATTLIST a b CDATA 'x'>\"> %p; ]><a/>", -26,
+         "markup declaration <!ENTITY in the"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.doc);
-        EXPECT_NE(row.readerTakes, libxml2Reads(row.doc));
-        expectReaderTakes(row.doc, row.readerTakes);
+        EXPECT_TRUE(libxml2Reads(row.doc));
+        for (Input in : kInputs) {
+            SCOPED_TRACE(inputName(in));
+            ReaderRig rig(row.doc, in);
+            ASSERT_NE(nullptr, rig.r);
+            rig.r->mCharsNotExpected = FALSE;
+            EXPECT_EQ("ERR" + std::to_string(row.status), trace(rig.r));
+            char buf[512];
+            size_t size = sizeof(buf);
+            const char* text = rtxErrGetText(rig.pctxt, buf, &size);
+            ASSERT_NE(nullptr, text);
+            EXPECT_NE(nullptr, strstr(text, row.reason)) << text;
+        }
     }
 }
 
@@ -691,7 +715,8 @@ TEST(RtXmlPullEvents, NonXmlCharactersFailWhereTheyStand) {
         {"comment in element", "<a><!--", "--></a>"},
         {"pi", "<?pi ", "?><a/>"},
         {"declaration", "<?xml version=\"1.0\" ", "?><a/>", false},
-        {"doctype", "<!DOCTYPE a [ <!ENTITY e '", "'> ]><a/>"},
+        {"doctype literal", "<!DOCTYPE a SYSTEM '", "'><a/>"},
+        {"doctype comment", "<!DOCTYPE a [ <!--", "--> ]><a/>"},
         {"long comment", "<!--" + filler, filler + "--><a/>"},
         {"long pi", "<?pi " + filler, filler + "?><a/>"},
         {"long declaration", "<?xml version=\"1.0\" " + filler, filler + "?><a/>", false},

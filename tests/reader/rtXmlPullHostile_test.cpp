@@ -226,7 +226,7 @@ TEST_F(RtXmlPullHostile, ManyAttributesOfOneLocalName) {
  * the three inputs agree on which. */
 TEST_F(RtXmlPullHostile, EveryTruncation) {
     const std::string doc =
-        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"x\"> <!-- c --> <?p?>]>"
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"s>t\" [<!-- c --> <?p?>]>"
         "<!-- comment --><?pi data?><p:r xmlns:p=\"T1\" a='1' b=\"x&amp;y\">"
         "text &lt; &#65; &#x42;\r\n<![CDATA[cd]]]]><e/><q:f g=\"\" /></p:r>";
     for (size_t cut = 0; cut <= doc.size(); cut++) {

@@ -193,6 +193,21 @@ TEST(ServerRefusals, FailedDecodeIsListedOnlyWithTrace) {
     EXPECT_TRUE(isGoodReply(exchange(server.port(), goodRequest())));
 }
 
+TEST(ServerRefusals, DeclarationOfTheInternalSubsetIsListedWithItsReason) {
+    std::string body = envelope(echoElement("IntElement", "<ex:intElement>7</ex:intElement>"));
+    body.insert(body.find('\n') + 1, "<!DOCTYPE soap:Envelope [ <!ATTLIST a b CDATA 'c'> ]>\n");
+    ServerProcess server({"-trace"});
+    ASSERT_TRUE(server.running());
+    EXPECT_TRUE(exchange(server.port(), postRequest(body, soapActionOf("IntElement"))).empty());
+    EXPECT_TRUE(server.waitForOutput("Server: decoding failed\nERROR: Status -26\n"
+                                     "Error condition returned from XML parser:\n"
+                                     "the markup declaration <!ATTLIST in the internal subset of "
+                                     "the document type declaration: the reader applies no "
+                                     "declaration, so it takes none\n"))
+        << server.output();
+    EXPECT_TRUE(isGoodReply(exchange(server.port(), goodRequest())));
+}
+
 TEST(ServerRefusals, ListingShowsOnlyTheCurrentRequestsErrors) {
     ServerProcess server;
     ASSERT_TRUE(server.running());
