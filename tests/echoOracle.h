@@ -44,7 +44,6 @@ inline bool toleratedRequestError(int code) {
 
 /* The errors of one libxml2 parse. */
 struct ParseErrors {
-    std::vector<int> codes;
     std::string first; /* message of the first error that is not tolerated */
     int firstCode = 0; /* and its code */
 };
@@ -74,7 +73,6 @@ inline void collectParseError(void* arg, xmlErrorPtr error) {
     if (error->level == XML_ERR_WARNING && !toleratedRequestError(error->code)) {
         return; /* other warnings (such as an unknown version) change nothing */
     }
-    e->codes.push_back(error->code);
     if (e->first.empty() && !toleratedRequestError(error->code)) {
         e->firstCode = error->code;
         e->first = "libxml2 error " + std::to_string(error->code) +
